@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Ravenwire in build/ and starts it. Installs what is missing first (Debian 12).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+rw_install run
+rw_configure_and_build
+exec build/src/app/ravenwire "$@"

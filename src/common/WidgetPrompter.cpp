@@ -1,0 +1,48 @@
+#include "common/WidgetPrompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+} // namespace
+
+void WidgetPrompter::info(const QString& title, const QString& text)
+{
+    showBox(parent_, QMessageBox::Information, title, text);
+}
+
+void WidgetPrompter::error(const QString& title, const QString& text)
+{
+    showBox(parent_, QMessageBox::Critical, title, text);
+}
+
+void WidgetPrompter::plain(const QString& title, const QString& text)
+{
+    showBox(parent_, QMessageBox::NoIcon, title, text);
+}
+
+bool WidgetPrompter::ask(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString WidgetPrompter::input(const QString& title, const QString& prompt,
+                              const QString& defaultText, bool* ok)
+{
+    return QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, ok);
+}
+
+QString WidgetPrompter::chooseDirectory(const QString& title, const QString& startDir)
+{
+    if (chooser_)
+        return chooser_(title, startDir);
+    return QFileDialog::getExistingDirectory(parent_, title, startDir);
+}

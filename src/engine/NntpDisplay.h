@@ -1,0 +1,28 @@
+#pragma once
+// What the engine shows while it works: the display operations of the progress window. The
+// window (frmWS) implements them; the engine never reaches the window itself.
+#include <QString>
+
+class NntpDisplay {
+public:
+    virtual ~NntpDisplay() = default;
+
+    // Append one line at the end of the log and select it, so the newest line stays in view.
+    virtual void addLogLine(const QString& line) = 0;
+    virtual void clearLog() = 0;
+    virtual int logLineCount() const = 0;
+    // The status caption (copied to the title while the window is minimised).
+    virtual void setStatus(const QString& text) = 0;
+    virtual void setTitle(const QString& text) = 0;
+    virtual void startAnimation() = 0;
+    virtual void stopAnimation() = 0;
+    // The import's progress bar: shown in place of the status caption; fraction 0..1.
+    virtual void showProgressBar() = 0;
+    virtual void setProgress(double fraction) = 0;
+    virtual void setCancelCaption(const QString& caption) = 0;
+    virtual void showWindow() = 0;
+    virtual void maximise() = 0;
+    virtual void closeWindow() = 0;
+    // Show the wizard window again (it is hidden while a run lasts).
+    virtual void showWizard() = 0;
+};

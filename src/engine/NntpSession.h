@@ -1,0 +1,64 @@
+#pragma once
+// The one shared state of the conversation with a news server. The posting run, the download
+// and the import communicate with the reply handler only through these fields.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+struct NntpSession {
+    // Mode and stop flags.
+    bool postNews = false;      // a posting run is in progress
+    bool gettingGroups = false; // a group-list download is in progress
+    bool aborted = false;       // the current work must stop now
+    bool inPostLoop = false;    // the posting loop runs: an unrecognised reply is a failure
+
+    // Reply flags.
+    bool postingAllowed = false;
+    bool passRequested = false;
+    bool authAccepted = false;
+    bool replyReceived = false;
+
+    // Counters.
+    qint32 postCount = 0; // groups posted to in this run
+    qint32 failCount = 0; // failing groups counted in this run
+
+    // Group download and import.
+    qint32 serverID = 0;
+    bool listRequested = false;
+    bool listAccepted = false;
+    qint16 listFileNo = -9999; // -9999: no list file open
+    bool listComplete = false;
+    qint32 groupCount = 0;
+    int firstChar = 0;
+    bool importing = false;
+
+    // Article content. subjects and bodies keep their 1-based and 0-based indexes:
+    // subjects[0] is unused.
+    QList<QString> subjects;
+    qint16 subjectCount = 0;
+    qint16 subjectIndex = 0; // lives as long as the program
+    QList<QByteArray> bodies;
+    qint16 lastBody = -1;
+    qint16 bodyIndex = 0; // lives as long as the program
+    QByteArray headerText;
+    QString groupLine;
+
+    // Attachments; attachmentPaths[0] is unused.
+    QList<QString> attachmentPaths;
+    qint16 attachmentCount = 0;
+    qint16 attachmentsPerPost = 1;
+    bool haveAttachments = false;
+    bool attachOptionSet = false;
+    bool encodeAttachments = false;
+
+    // The run's own database connection (a Qt SQL connection name; empty when none is open).
+    QString postDB;
+
+    // Progress window state.
+    bool detailsShown = true;
+    float frameNo = 0;
+
+    // Reply text that arrived without its line end yet; completed by the next arrival.
+    QByteArray partialReply;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Everything a posting run takes from the wizard: the arguments of doPosts and the values of
+// the step controls, taken once when the run starts.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+struct PostingSettings {
+    // The arguments of doPosts.
+    QString host;
+    QString user;
+    QString pass;
+    qint32 listID = 1;     // list slot 1..15
+    QString email;         // the From address
+    qint16 timeout = 30;   // seconds, every log-on step
+    qint16 serverID = 0;
+
+    // The step controls.
+    qint16 delaySeconds = 0;
+    qint16 crossPostLot = 0; // 0 and 1 both mean one group per article
+    bool scrambleUserName = false;
+    QStringList subjectList;
+    bool bodiesFromFiles = false;
+    QString bodyDirectory;
+    QString messageText;
+    bool attachFromDirectory = false;
+    QString attachmentDirectory;
+    qint16 attachmentsPerPostChoice = 1; // 1..6
+    bool binaryAttachments = true;
+};

@@ -1,0 +1,112 @@
+#include "FakeNntpServer.h"
+
+#include <QTimer>
+
+FakeNntpServer::FakeNntpServer(QObject* parent) : QObject(parent)
+{
+    connect(&server_, &QTcpServer::newConnection, this, &FakeNntpServer::onNewConnection);
+    server_.listen(QHostAddress::LocalHost, 0);
+}
+
+void FakeNntpServer::onNewConnection()
+{
+    while (QTcpSocket* s = server_.nextPendingConnection()) {
+        ++connections;
+        client_ = s;
+        buffer_.clear();
+        inArticle_ = false;
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        if (!greeting.isEmpty())
+            send(greeting);
+    }
+}
+
+void FakeNntpServer::send(const QByteArray& bytes)
+{
+    if (client_ && client_->state() == QAbstractSocket::ConnectedState) {
+        client_->write(bytes);
+        client_->flush();
+    }
+}
+
+void FakeNntpServer::sendInPieces(const QList<QByteArray>& pieces, int gapMs)
+{
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QByteArray piece = pieces[i];
+        if (i == 0)
+            send(piece);
+        else
+            QTimer::singleShot(gapMs * i, this, [this, piece] { send(piece); });
+    }
+}
+
+void FakeNntpServer::closeClient()
+{
+    if (client_)
+        client_->disconnectFromHost();
+}
+
+void FakeNntpServer::onReadyRead()
+{
+    auto* s = qobject_cast<QTcpSocket*>(sender());
+    if (!s)
+        return;
+    const QByteArray data = s->readAll();
+    received += data;
+    buffer_ += data;
+    for (;;) {
+        const qsizetype end = buffer_.indexOf("\r\n");
+        if (end < 0)
+            break;
+        const QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 2);
+        handleLine(line);
+    }
+}
+
+void FakeNntpServer::handleLine(const QByteArray& line)
+{
+    if (inArticle_) {
+        if (line == ".") {
+            inArticle_ = false;
+            articles.append(article_);
+            if (!(onArticle && onArticle(*this, article_)))
+                send("240 article posted ok\r\n");
+        } else {
+            article_ += line + "\r\n";
+        }
+        return;
+    }
+    commands.append(line);
+    if (onCommand && onCommand(*this, line))
+        return;
+    answerDefault(line);
+}
+
+void FakeNntpServer::answerDefault(const QByteArray& line)
+{
+    const QByteArray upper = line.toUpper();
+    if (upper.startsWith("AUTHINFO USER")) {
+        send("381 PASS required\r\n");
+    } else if (upper.startsWith("AUTHINFO PASS")) {
+        send("281 authentication accepted\r\n");
+    } else if (upper.startsWith("MODE READER")) {
+        send("200 reader mode\r\n");
+    } else if (upper.startsWith("POST")) {
+        beginArticle();
+        send("340 send article\r\n");
+    } else if (upper.startsWith("LIST")) {
+        QByteArray reply = "215 list of newsgroups follows\r\n";
+        for (const QByteArray& g : groups)
+            reply += g + " 0000000001 0000000001 y\r\n";
+        reply += ".\r\n";
+        send(reply);
+    } else if (upper.startsWith("QUIT")) {
+        send("205 bye\r\n");
+        closeClient();
+    } else {
+        send("500 command not recognized\r\n");
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A scriptable NNTP server on 127.0.0.1 for the cases a real server cannot show (a 281 reply to
+// the user name, a reply split across two arrivals, a connection closed mid-run). It runs in the
+// test's own event loop, so it answers whenever the code under test pumps events.
+//
+// By default it behaves like a small news server: greeting 200, AUTHINFO USER 381,
+// AUTHINFO PASS 281, MODE READER 200, POST 340, article 240, LIST 215 with `groups`, QUIT 205.
+// onCommand and onArticle may answer instead (return true when they did).
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+
+class FakeNntpServer : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeNntpServer(QObject* parent = nullptr);
+    quint16 port() const { return server_.serverPort(); }
+
+    // Sent when a client connects; empty sends nothing.
+    QByteArray greeting = "200 fake news server ready (posting ok)\r\n";
+    // Answered to LIST, one group name a line.
+    QList<QByteArray> groups;
+    // A command line arrived (without its CR LF); return true when the handler answered it.
+    std::function<bool(FakeNntpServer&, const QByteArray& line)> onCommand;
+    // An article arrived (the lines between the 340 reply and the terminating ".", wire format,
+    // each with its CR LF); return true when the handler answered it.
+    std::function<bool(FakeNntpServer&, const QByteArray& article)> onArticle;
+
+    // Send to the connected client at once.
+    void send(const QByteArray& bytes);
+    // Send each piece as an arrival of its own, gapMs apart.
+    void sendInPieces(const QList<QByteArray>& pieces, int gapMs = 50);
+    // Close the client's connection.
+    void closeClient();
+    // Treat the following lines as an article (for a handler that answers POST itself).
+    void beginArticle()
+    {
+        inArticle_ = true;
+        article_.clear();
+    }
+
+    QList<QByteArray> commands; // every command line received, in order
+    QList<QByteArray> articles; // every article received, in order
+    QByteArray received;        // every byte received
+    int connections = 0;
+
+private:
+    void onNewConnection();
+    void onReadyRead();
+    void handleLine(const QByteArray& line);
+    void answerDefault(const QByteArray& line);
+
+    QTcpServer server_;
+    QPointer<QTcpSocket> client_;
+    QByteArray buffer_;
+    bool inArticle_ = false;
+    QByteArray article_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// A private INN news server on 127.0.0.1 for one test, started in a folder of its own on a free
+// port by inn-sandbox.sh (beside this file) and stopped again when the object goes.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class InnServer {
+public:
+    enum class Mode { Open, Auth, AuthPost };
+
+    InnServer() = default;
+    InnServer(const InnServer&) = delete;
+    InnServer& operator=(const InnServer&) = delete;
+    ~InnServer() { stop(); }
+
+    // Creates the instance with these groups and accounts ("user:pass" separated by blanks)
+    // and waits for its greeting. On false, error() says why.
+    bool start(Mode mode, const QStringList& groups, const QString& users = "tester:secret");
+    void stop();
+
+    quint16 port() const { return port_; }
+    QString dir() const { return dir_; }
+    QString error() const { return error_; }
+
+    // The articles stored in a group, in article number order, in wire format (CR LF line ends,
+    // dot-stuffing kept).
+    QList<QByteArray> articles(const QString& group) const;
+
+private:
+    QString dir_;
+    quint16 port_ = 0;
+    QString error_;
+};
