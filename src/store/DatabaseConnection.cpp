@@ -6,24 +6,43 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// Opens `db` on the file at `path` in WAL mode; leaves it closed on any error.
+void openInWalMode(QSqlDatabase& db, const QString& path)
+{
+    if (!QFile::exists(path))
+        return; // not open; SQLite would create an empty file otherwise
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return;
+    QSqlQuery q(db);
+    // A file that is not a database fails here rather than at open().
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+        db.close();
+    }
+}
+
+} // namespace
+
 QSqlDatabase openConnection(const QString& path, const QString& name)
 {
     if (QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    if (!QFile::exists(path))
-        return db; // not open; SQLite would create an empty file otherwise
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        return db;
-    QSqlQuery q(db);
-    // A file that is not a database fails here rather than at open().
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
-        db.close();
-        return db;
-    }
+    openInWalMode(db, path);
     return db;
+}
+
+bool reopenConnection(const QString& path, const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return openConnection(path, name).isOpen();
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    db.close();
+    openInWalMode(db, path);
+    return db.isOpen();
 }
 
 void closeConnection(const QString& name)
@@ -52,13 +71,14 @@ bool createDatabaseFile(const QString& path, QString* error)
         ok = db.open();
         if (!ok && error)
             *error = db.lastError().text();
-        const QStringList statements = QString::fromUtf8(kSchemaSql).split(';');
+        // Comment lines go first: a comment may hold a semicolon.
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(kSchemaSql).split('\n'))
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                lines << line;
+        const QStringList statements = lines.join('\n').split(';');
         for (const QString& raw : statements) {
-            QStringList lines;
-            for (const QString& line : raw.split('\n'))
-                if (!line.trimmed().startsWith(QStringLiteral("--")))
-                    lines << line;
-            const QString sql = lines.join('\n').trimmed();
+            const QString sql = raw.trimmed();
             if (!ok || sql.isEmpty())
                 continue;
             QSqlQuery q(db);

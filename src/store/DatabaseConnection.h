@@ -8,6 +8,11 @@
 // exist: a missing file is never created here. Check isOpen() on the result.
 QSqlDatabase openConnection(const QString& path, const QString& name);
 
+// Opens again the existing connection named `name` (closed by the caller) on the file at
+// `path`, in WAL mode, so that every handle the caller holds on that connection stays valid.
+// Makes the connection when there is none. False when it cannot be opened.
+bool reopenConnection(const QString& path, const QString& name);
+
 // Closes and removes the connection named `name` (harmless when there is none).
 void closeConnection(const QString& name);
 

@@ -1,12 +1,76 @@
 #pragma once
 // The statements on tblMaster, the group rows of every server.
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
 #include <QStringList>
 
+class QSqlQueryModel;
+
+// Appends group rows of one server (Details and ServerID; the list flags stay unset). One
+// prepared INSERT is reused for every row, so an import of many rows prepares it once. The
+// caller wraps batches of rows in transactions.
+class GroupAppender {
+public:
+    GroupAppender(QSqlDatabase& db, int serverID);
+    // False when the row is refused (for example a group the server has already).
+    bool append(const QString& details);
+
+private:
+    QSqlQuery insert_;
+    int serverID_;
+    bool prepared_ = false;
+};
+
 namespace GroupStatements {
+
+// The keyword that matches every group in the keyword statements.
+inline const QString kAllKeyword = QStringLiteral("<All>");
+
+// The keyword match: `details` contains `keyword` anywhere, compared without regard to case.
+// The keyword is literal text ("_" and "%" match only themselves); "<All>" is not special here.
+bool keywordMatches(const QString& details, const QString& keyword);
+
+// Column places of the selection grid's query.
+enum SelectionColumn { kSelectedColumn = 0, kGroupNameColumn = 1, kRowIdColumn = 2 };
+
+// Whether the server has at least one group row (`any`); false when the query fails.
+bool hasGroups(QSqlDatabase& db, int serverID, bool& any);
 
 // The Details of the server's groups whose flag in list `slot` is "Y", in stored order.
 // False when the slot is not 1..15 or the query fails (then `details` is empty).
 bool readListGroups(QSqlDatabase& db, int serverID, int slot, QStringList& details);
+
+// Sets `model` to the selection grid's rows of the server for list `slot`: the slot's flag as
+// "Selected", Details as "Group Name" and the row's key as "ID" (for setGroupFlag; the grid
+// hides it), list members first ("Y", then "N", then no value), each part by name. The model
+// fetches rows as the view needs them. False when the slot is not 1..15 or the query fails.
+bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, int slot);
+
+// Sets the flag of list `slot` of the one group row whose key is `rowID` to `flag` ("Y"/"N").
+bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag);
+
+// The first row at or after `fromRow` of a selection model whose group name matches `text`
+// (keywordMatches), fetching further rows as needed; -1 when there is none.
+int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow);
+
+// Sets the flag of list `slot` to "Y" in the server's groups that match `keyword` ("<All>":
+// every group). `changed` gets the number of rows set.
+bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
+                     int* changed = nullptr);
+
+// Sets the flag of list `slot` to "N" in the server's groups flagged "Y" that match `keyword`
+// ("<All>": every group).
+bool unselectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
+                       int* changed = nullptr);
+
+// The number of the server's groups whose flag of list `slot` is "Y".
+bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count);
+
+// Sets the flag of list `slot` to "N" in every server group flagged "Y" (list deletion).
+bool clearListFlags(QSqlDatabase& db, int serverID, int slot);
+
+// Deletes every group row of the server.
+bool deleteServerGroups(QSqlDatabase& db, int serverID);
 
 } // namespace GroupStatements

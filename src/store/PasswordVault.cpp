@@ -1,0 +1,125 @@
+#include "store/PasswordVault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const QString PasswordVault::kMarker = QStringLiteral("rwv1:");
+
+namespace {
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Reads a key file of exactly the key's size.
+bool readKeyFile(const QString& path, QByteArray& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    key = file.read(crypto_secretbox_KEYBYTES + 1);
+    return key.size() == int(crypto_secretbox_KEYBYTES);
+}
+
+// Makes a new key file of random bytes, readable only by its owner. Never replaces a file
+// that is there: the passwords sealed under it would be lost.
+bool createKeyFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    randombytes_buf(key, sizeof key);
+    const bool written = ::fchmod(fd, 0600) == 0
+                         && ::write(fd, key, sizeof key) == ssize_t(sizeof key)
+                         && ::fsync(fd) == 0;
+    sodium_memzero(key, sizeof key);
+    ::close(fd);
+    if (!written)
+        ::unlink(name.constData());
+    return written;
+}
+
+} // namespace
+
+PasswordVault::PasswordVault(const ProgramPaths& paths) : keyPath_(paths.keyFile()) {}
+
+bool PasswordVault::isProtected(const QString& stored)
+{
+    return stored.startsWith(kMarker);
+}
+
+bool PasswordVault::loadKey()
+{
+    if (!key_.isEmpty())
+        return true;
+    if (!sodiumReady())
+        return false;
+    if (!QFileInfo::exists(keyPath_)) {
+        QDir().mkpath(QFileInfo(keyPath_).absolutePath());
+        if (!createKeyFile(keyPath_))
+            return false;
+    }
+    QByteArray key;
+    if (!readKeyFile(keyPath_, key))
+        return false;
+    key_ = key;
+    return true;
+}
+
+bool PasswordVault::protect(const QString& clear, QString& stored)
+{
+    stored.clear();
+    if (clear.isEmpty() || clear == QStringLiteral(" ")) {
+        stored = clear;
+        return true;
+    }
+    if (!loadKey())
+        return false;
+    const QByteArray plain = clear.toUtf8();
+    QByteArray box(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
+                   Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.constData()),
+                          plain.size(), nonce,
+                          reinterpret_cast<const unsigned char*>(key_.constData()));
+    stored = kMarker + QString::fromLatin1(box.toBase64());
+    return true;
+}
+
+bool PasswordVault::reveal(const QString& stored, QString& clear)
+{
+    clear.clear();
+    if (!isProtected(stored)) {
+        clear = stored;
+        return true;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.mid(kMarker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& box = decoded.decoded;
+    const int overhead = int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+    if (!decoded || box.size() < overhead || !loadKey())
+        return false;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    QByteArray plain(box.size() - overhead, Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
+                                   box.size() - int(crypto_secretbox_NONCEBYTES), nonce,
+                                   reinterpret_cast<const unsigned char*>(key_.constData()))
+        != 0)
+        return false;
+    clear = QString::fromUtf8(plain);
+    return true;
+}

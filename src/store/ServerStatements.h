@@ -1,0 +1,56 @@
+#pragma once
+// The statements on tblServers. Every value is a bound parameter; a list slot outside 1..15
+// fails the statement before any SQL is made. Passwords are sealed by the vault on the way in
+// and opened on the way out, so callers only ever see clear text in ServerRow::password.
+#include "store/PasswordVault.h"
+#include "store/ServerRow.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+struct ServerListEntry {
+    int serverID = 0;
+    QString description;
+};
+
+namespace ServerStatements {
+
+// Every server's ServerID and Description, in ascending ServerID order.
+bool readServerList(QSqlDatabase& db, QList<ServerListEntry>& servers);
+
+// Every column of the server row `serverID`. False when there is no such row or the query
+// fails. A password that cannot be opened leaves row.password empty and row.passwordRead
+// false; the rest of the row is read all the same.
+bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow& row);
+
+// The e-mail column of list `slot` of the server row `serverID`.
+bool readListEmail(QSqlDatabase& db, int serverID, int slot, QString& email);
+
+// Inserts a server row; the database assigns the key, returned in `newID`. Keys travel as
+// 16-bit numbers, so a row that would get a key above 32767 is not kept.
+bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
+                  const QString& address, const QString& username, const QString& password,
+                  const QString& email, int* newID = nullptr);
+
+// Writes Description, address, Password, Username and Email of a row read by readServer back
+// to the server row row.serverID.
+bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row);
+
+// Sets the name and e-mail columns of list `slot` of the server row `serverID`.
+bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
+                         const QString& email);
+
+// Writes the name and e-mail of list `slot` of a row read by readServer back to its row.
+bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot);
+
+// Sets the count column of list `slot` of the server row `serverID`.
+bool setListCount(QSqlDatabase& db, int serverID, int slot, int count);
+
+// Frees list `slot` of the server row `serverID`: name and e-mail a single blank, count 0.
+bool clearListSlot(QSqlDatabase& db, int serverID, int slot);
+
+// Deletes the server row `serverID` (its group rows are deleted before, by the caller).
+bool deleteServer(QSqlDatabase& db, int serverID);
+
+} // namespace ServerStatements

@@ -1,0 +1,358 @@
+// Opening rw.mdb at start-up and compacting it, on real files.
+#include "store/DatabaseConnection.h"
+#include "store/DatabaseOpening.h"
+#include "store/GroupStatements.h"
+
+#include "ScriptedPrompter.h"
+#include "TempProgramDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString kMain = QStringLiteral("db");
+const QString kLocate = QStringLiteral(
+    "Unable to locate the Ravenwire database.   Please reinstall Ravenwire.");
+const QString kUnable = QStringLiteral(
+    "Unable to open the Ravenwire database.   Please reinstall Ravenwire.");
+const QString kOldPrefix =
+    QStringLiteral("An old version of the Ravenwire DB has been detected.  ");
+const char* kProbeVariable = "RW_OPENING_PROBE_DIR";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int countRows(QSqlDatabase db, const QString& table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// Every row of tblMaster as text.
+QString groupDump(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QString out;
+    if (q.exec(QStringLiteral("SELECT ID, Details, ServerID, List1 FROM tblMaster ORDER BY ID")))
+        while (q.next())
+            out += QStringLiteral("%1|%2|%3|%4\n").arg(q.value(0).toString(), q.value(1).toString(),
+                                                      q.value(2).toString(), q.value(3).toString());
+    return out;
+}
+
+void addGroups(QSqlDatabase db, int serverID, int count)
+{
+    db.transaction();
+    GroupAppender appender(db, serverID);
+    for (int i = 0; i < count; ++i)
+        appender.append(QStringLiteral("alt.group.number%1").arg(i));
+    db.commit();
+}
+
+// Run in a child process as another user: opens the database of the given program folder and
+// prints what happened, one fact a line.
+int runProbe(const QString& programDir)
+{
+    ProgramPaths paths;
+    paths.programDir = programDir;
+    paths.userDir = programDir;
+    ScriptedPrompter prompter;
+    const bool opened = openDatabaseAtStartup(paths, prompter, kMain);
+    std::printf("opened=%d\n", int(opened));
+    for (const auto& call : prompter.calls)
+        std::printf("%s|%s|%s\n", qPrintable(call.kind), qPrintable(call.title),
+                    qPrintable(call.text));
+    if (opened) {
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        std::printf("servers=%d\n", countRows(db, QStringLiteral("tblServers")));
+        QSqlQuery q(db);
+        const bool written =
+            q.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')"));
+        std::printf("write=%d\n", int(written));
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestStoreOpening : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempProgramDir> dir_;
+    ScriptedPrompter prompter_;
+    EventPump pump_;
+
+    const ProgramPaths& paths() const { return dir_->paths(); }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<TempProgramDir>();
+        prompter_ = ScriptedPrompter();
+    }
+
+    void cleanup()
+    {
+        closeConnection(kMain);
+        closeConnection(QStringLiteral("other"));
+        dir_.reset();
+    }
+
+    // The three refusals, each with its message, and the file that opens.
+    void startup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "missing" << false << kLocate;
+        QTest::newRow("not a database") << "garbage" << false << kUnable;
+        QTest::newRow("empty file") << "empty" << false << kOldPrefix;
+        QTest::newRow("no tblListMain") << "old" << false << kOldPrefix;
+        QTest::newRow("tblListMain without rows") << "norows" << true << QString();
+        QTest::newRow("good file") << "good" << true << QString();
+    }
+    void startup()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        const QString path = paths().databaseFile();
+        if (kind == QLatin1String("garbage")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray jet("Standard Jet DB\0\0 not an SQLite file at all", 44);
+            file.write(jet.repeated(100));
+        } else if (kind == QLatin1String("empty")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind != QLatin1String("missing")) {
+            QVERIFY(createDatabaseFile(path));
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QSqlQuery q(db);
+            if (kind == QLatin1String("old"))
+                QVERIFY(q.exec(QStringLiteral("DROP TABLE tblListMain")));
+            if (kind == QLatin1String("norows"))
+                QVERIFY(q.exec(QStringLiteral("DELETE FROM TBLLISTMAIN")));
+            q.finish();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+        const QByteArray before = fileBytes(path);
+
+        QCOMPARE(openDatabaseAtStartup(paths(), prompter_, kMain), opens);
+        if (opens) {
+            QVERIFY(prompter_.calls.isEmpty());
+            QVERIFY(QSqlDatabase::database(kMain, false).isOpen());
+            return;
+        }
+        QCOMPARE(prompter_.calls.size(), 1);
+        QCOMPARE(prompter_.calls[0].kind, QStringLiteral("info"));
+        QCOMPARE(prompter_.calls[0].title, QStringLiteral("Ravenwire"));
+        QVERIFY2(prompter_.calls[0].text.startsWith(message), qPrintable(prompter_.calls[0].text));
+        if (message == kOldPrefix)
+            QVERIFY(prompter_.calls[0].text.size() > kOldPrefix.size() + 10);
+        QVERIFY(!QSqlDatabase::contains(kMain) || !QSqlDatabase::database(kMain, false).isOpen());
+        // A refused file is never created, changed or repaired.
+        QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // A program folder the user may not write: SQLite needs the folder for the write-ahead
+    // log's side files, so the file cannot be opened and the open message is shown.
+    void readOnlyProgramFolder()
+    {
+        QVERIFY(createDatabaseFile(paths().databaseFile()));
+        const bool root = ::geteuid() == 0;
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (root && setpriv.isEmpty())
+            QSKIP("running as root without setpriv: no user to lose write access");
+        // The other user must reach the folder; only the program folder itself is read-only.
+        QFile::setPermissions(dir_->root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther);
+        QFile::setPermissions(paths().databaseFile(), QFileDevice::ReadOwner
+                                                          | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadOther);
+        QFile::setPermissions(paths().programDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther);
+        const QByteArray before = fileBytes(paths().databaseFile());
+
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kProbeVariable), paths().programDir);
+        probe.setProcessEnvironment(env);
+        const QString self = QCoreApplication::applicationFilePath();
+        if (root)
+            probe.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), self});
+        else
+            probe.start(self, {});
+        QVERIFY(probe.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput());
+        QFile::setPermissions(paths().programDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner);
+        qInfo().noquote() << "read-only program folder:" << out.trimmed().replace('\n', "; ");
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("opened=0")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("info|Ravenwire|") + kUnable), qPrintable(out));
+        QCOMPARE(fileBytes(paths().databaseFile()), before);
+    }
+
+    // Compaction frees the space of deleted rows and keeps the rest, on the same handle.
+    void shrinkCompacts()
+    {
+        QVERIFY(createDatabaseFile(paths().databaseFile()));
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        addGroups(db, 1, 20000);
+        addGroups(db, 2, 10);
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 big = QFileInfo(paths().databaseFile()).size();
+        QVERIFY(GroupStatements::deleteServerGroups(db, 1));
+
+        ShrinkDB(paths(), prompter_, kMain, pump_);
+
+        QVERIFY(prompter_.calls.isEmpty());
+        QVERIFY(db.isOpen());
+        QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 10);
+        QVERIFY(QFileInfo(paths().databaseFile()).size() < big / 4);
+        QVERIFY(!QFile::exists(paths().compactionFile()));
+        QVERIFY(GroupAppender(db, 2).append(QStringLiteral("after.shrink")));
+        QVERIFY(hasListMainTable(db));
+    }
+
+    // A "$rw.mdb" left from an earlier attempt is removed first.
+    void shrinkRemovesLeftover()
+    {
+        QVERIFY(createDatabaseFile(paths().databaseFile()));
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        addGroups(db, 1, 100);
+        QFile leftover(paths().compactionFile());
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half a copy");
+        leftover.close();
+
+        ShrinkDB(paths(), prompter_, kMain, pump_);
+
+        QVERIFY(prompter_.calls.isEmpty());
+        QVERIFY(!QFile::exists(paths().compactionFile()));
+        QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 100);
+        QVERIFY(hasListMainTable(db));
+    }
+
+    // A compaction that fails leaves rw.mdb as it was and working, with the engine's words.
+    void shrinkFailure_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("another connection open") << "connection" << "database is locked";
+        QTest::newRow("another connection reading") << "reader" << "database is locked";
+        QTest::newRow("work file cannot be written") << "blocked" << "unable to open database";
+    }
+    void shrinkFailure()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, description);
+        QVERIFY(createDatabaseFile(paths().databaseFile()));
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        addGroups(db, 1, 500);
+
+        QSqlDatabase other;
+        QSqlQuery reading;
+        if (cause == QLatin1String("blocked")) {
+            // A folder in the work file's place can be neither removed nor written over.
+            QVERIFY(QDir(paths().programDir).mkpath(QStringLiteral("$rw.mdb/inside")));
+        } else {
+            other = openConnection(paths().databaseFile(), QStringLiteral("other"));
+            QVERIFY(other.isOpen());
+            if (cause == QLatin1String("reader")) {
+                reading = QSqlQuery(other);
+                QVERIFY(reading.exec(QStringLiteral("SELECT Details FROM tblMaster")));
+                QVERIFY(reading.next());
+            }
+        }
+        const QString before = groupDump(db);
+
+        ShrinkDB(paths(), prompter_, kMain, pump_);
+
+        QCOMPARE(prompter_.calls.size(), 1);
+        QCOMPARE(prompter_.calls[0].kind, QStringLiteral("info"));
+        QCOMPARE(prompter_.calls[0].title, QStringLiteral("Ravenwire"));
+        const QString text = prompter_.calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Unable to Shrink DB.") + description),
+                 qPrintable(text));
+        // Closing the main connection moves its log into the file; the rows stay as they were.
+        QCOMPARE(groupDump(db), before);
+        QVERIFY(hasListMainTable(db));
+        // Later statements work on the untouched file, through both connections.
+        QVERIFY(db.isOpen());
+        QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 500);
+        QVERIFY(GroupAppender(db, 1).append(QStringLiteral("after.failure")));
+        if (other.isOpen()) {
+            reading.finish();
+            QCOMPARE(countRows(other, QStringLiteral("tblMaster")), 501);
+            QVERIFY(GroupAppender(other, 1).append(QStringLiteral("from.other")));
+            QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 502);
+        }
+        if (cause != QLatin1String("blocked"))
+            QVERIFY(!QFile::exists(paths().compactionFile()));
+    }
+
+    // A database that has vanished: nothing to compact, no message.
+    void shrinkWithoutFile()
+    {
+        QVERIFY(createDatabaseFile(paths().databaseFile()));
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QSqlDatabase::database(kMain).close();
+        QVERIFY(QFile::remove(paths().databaseFile()));
+        QFile::remove(paths().databaseFile() + QStringLiteral("-wal"));
+        QFile::remove(paths().databaseFile() + QStringLiteral("-shm"));
+
+        ShrinkDB(paths(), prompter_, kMain, pump_);
+
+        QVERIFY(prompter_.calls.isEmpty());
+        QVERIFY(!QFile::exists(paths().databaseFile()));
+        QVERIFY(!QFile::exists(paths().compactionFile()));
+    }
+
+    // The maker of the empty file never replaces a file that is there.
+    void createRefusesExistingFile()
+    {
+        QVERIFY(createDatabaseFile(paths().databaseFile()));
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        addGroups(QSqlDatabase::database(kMain), 1, 3);
+        QString error;
+        QVERIFY(!createDatabaseFile(paths().databaseFile(), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(countRows(QSqlDatabase::database(kMain), QStringLiteral("tblMaster")), 3);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kProbeVariable))
+        return runProbe(qEnvironmentVariable(kProbeVariable));
+    TestStoreOpening test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_store_opening.moc"

@@ -1,0 +1,488 @@
+// The statements on tblServers and tblMaster, run on a real database file.
+#include "store/DatabaseConnection.h"
+#include "store/GroupStatements.h"
+#include "store/ServerStatements.h"
+
+#include "TempProgramDir.h"
+
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace GroupStatements;
+using namespace ServerStatements;
+
+namespace {
+
+const QString kConnection = QStringLiteral("tst-statements");
+
+// The groups of server 1 used by the keyword cases; server 2 holds one group of its own that
+// no statement on server 1 may touch.
+const QStringList kGroups = {
+    QStringLiteral("alt.binaries.test"), QStringLiteral("comp.bin.misc"),
+    QStringLiteral("rec.arts_misc"),     QStringLiteral("alt.100%pure"),
+    QStringLiteral("misc.test"),         QStringLiteral("comp.lang.c"),
+};
+
+} // namespace
+
+class TestStoreStatements : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempProgramDir> dir_;
+    std::unique_ptr<PasswordVault> vault_;
+    QSqlDatabase db_;
+    int server1_ = 0;
+    int server2_ = 0;
+
+    int addServer(const QString& description)
+    {
+        int id = 0;
+        if (!insertServer(db_, *vault_, description, QStringLiteral("news.example"),
+                          QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), &id))
+            return 0;
+        return id;
+    }
+
+    void addGroups(int serverID, const QStringList& names)
+    {
+        GroupAppender appender(db_, serverID);
+        for (const QString& name : names)
+            QVERIFY2(appender.append(name), qPrintable(name));
+    }
+
+    void setFlag(int serverID, const QString& details, int slot, const QVariant& flag)
+    {
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("UPDATE tblMaster SET %1 = ? WHERE ServerID = ? AND Details = ?")
+                      .arg(slotColumn(slot, "")));
+        q.addBindValue(flag);
+        q.addBindValue(serverID);
+        q.addBindValue(details);
+        QVERIFY(q.exec());
+        QCOMPARE(q.numRowsAffected(), 1);
+    }
+
+    // The server's groups whose flag of `slot` is `flag` (null: no value), sorted by name.
+    QStringList groupsFlagged(int serverID, int slot, const QVariant& flag)
+    {
+        QSqlQuery q(db_);
+        const QString column = slotColumn(slot, "");
+        q.prepare(flag.isNull()
+                      ? QStringLiteral("SELECT Details FROM tblMaster WHERE ServerID = ? AND %1 "
+                                       "IS NULL ORDER BY Details").arg(column)
+                      : QStringLiteral("SELECT Details FROM tblMaster WHERE ServerID = ? AND %1 "
+                                       "= ? ORDER BY Details").arg(column));
+        q.addBindValue(serverID);
+        if (!flag.isNull())
+            q.addBindValue(flag);
+        QStringList out;
+        if (q.exec())
+            while (q.next())
+                out << q.value(0).toString();
+        return out;
+    }
+
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<TempProgramDir>();
+        vault_ = std::make_unique<PasswordVault>(dir_->paths());
+        QVERIFY(createDatabaseFile(dir_->paths().databaseFile()));
+        db_ = openConnection(dir_->paths().databaseFile(), kConnection);
+        QVERIFY(db_.isOpen());
+        server1_ = addServer(QStringLiteral("First"));
+        server2_ = addServer(QStringLiteral("Second"));
+        QVERIFY(server1_ > 0 && server2_ > server1_);
+        addGroups(server1_, kGroups);
+        addGroups(server2_, {QStringLiteral("alt.binaries.other")});
+    }
+
+    void cleanup()
+    {
+        db_ = QSqlDatabase();
+        closeConnection(kConnection);
+        vault_.reset();
+        dir_.reset();
+    }
+
+    // Statements 1, 2, 4, 5: the server list and a whole row, written back by its key.
+    void serverRowsRoundTrip()
+    {
+        QList<ServerListEntry> servers;
+        QVERIFY(readServerList(db_, servers));
+        QCOMPARE(servers.size(), 2);
+        QCOMPARE(servers[0].serverID, server1_);
+        QCOMPARE(servers[0].description, QStringLiteral("First"));
+        QCOMPARE(servers[1].serverID, server2_);
+
+        ServerRow row;
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QCOMPARE(row.serverID, server1_);
+        QCOMPARE(row.address, QStringLiteral("news.example"));
+        QCOMPARE(row.username, QStringLiteral(" "));
+        QCOMPARE(row.password, QStringLiteral(" "));
+        QVERIFY(!row.list(1).inUse());
+        QVERIFY(row.list(1).count.isNull());
+
+        row.description = QStringLiteral("Renamed");
+        row.address = QStringLiteral("news2.example");
+        row.username = QStringLiteral("joe");
+        row.password = QStringLiteral("s3cret");
+        QVERIFY(saveServer(db_, *vault_, row));
+        ServerRow again;
+        QVERIFY(readServer(db_, *vault_, server1_, again));
+        QCOMPARE(again.description, QStringLiteral("Renamed"));
+        QCOMPARE(again.address, QStringLiteral("news2.example"));
+        QCOMPARE(again.username, QStringLiteral("joe"));
+        QCOMPARE(again.password, QStringLiteral("s3cret"));
+        QVERIFY(again.passwordRead);
+
+        QVERIFY(!readServer(db_, *vault_, 9999, again));
+        ServerRow missing;
+        missing.serverID = 9999;
+        QVERIFY(!saveServer(db_, *vault_, missing));
+    }
+
+    // Server keys travel as 16-bit numbers: a key past 32767 is not handed out.
+    void serverKeysStaySixteenBit()
+    {
+        QSqlQuery q(db_);
+        QVERIFY(q.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = 32766 "
+                                      "WHERE name = 'tblServers'")));
+        QCOMPARE(addServer(QStringLiteral("Last")), 32767);
+        QCOMPARE(addServer(QStringLiteral("Too many")), 0);
+        QList<ServerListEntry> servers;
+        QVERIFY(readServerList(db_, servers));
+        QCOMPARE(servers.size(), 3);
+        QCOMPARE(servers.last().description, QStringLiteral("Last"));
+    }
+
+    // Statements 3, 6, 7, 8: a list slot named, renamed, counted and its address read.
+    void listSlotWrites()
+    {
+        QVERIFY(setListNameAndEmail(db_, server1_, 4, QStringLiteral("Tests"),
+                                    QStringLiteral("me@example.org")));
+        QString email;
+        QVERIFY(readListEmail(db_, server1_, 4, email));
+        QCOMPARE(email, QStringLiteral("me@example.org"));
+
+        ServerRow row;
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QVERIFY(row.list(4).inUse());
+        row.list(4).name = QStringLiteral("Renamed");
+        row.list(4).email = QStringLiteral("you@example.org");
+        QVERIFY(saveListSlot(db_, row, 4));
+        QVERIFY(setListCount(db_, server1_, 4, 12));
+
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QCOMPARE(row.list(4).name, QStringLiteral("Renamed"));
+        QCOMPARE(row.list(4).email, QStringLiteral("you@example.org"));
+        QCOMPARE(row.list(4).count, QVariant(12));
+        QVERIFY(!row.list(5).inUse());
+        ServerRow other;
+        QVERIFY(readServer(db_, *vault_, server2_, other));
+        QVERIFY(!other.list(4).inUse());
+    }
+
+    // Statements 9 and 18: slot 3 cleared, then usable again by a new list.
+    void slotThreeCleared()
+    {
+        QVERIFY(setListNameAndEmail(db_, server1_, 3, QStringLiteral("Three"),
+                                    QStringLiteral("three@example.org")));
+        QVERIFY(setListNameAndEmail(db_, server1_, 2, QStringLiteral("Two"),
+                                    QStringLiteral("two@example.org")));
+        QVERIFY(setListCount(db_, server1_, 3, 2));
+        setFlag(server1_, QStringLiteral("misc.test"), 3, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("comp.lang.c"), 3, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("comp.lang.c"), 2, QStringLiteral("Y"));
+
+        QVERIFY(clearListSlot(db_, server1_, 3));
+        QVERIFY(clearListFlags(db_, server1_, 3));
+
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT List3Name, List3Email, List3Count FROM tblServers "
+                                 "WHERE ServerID = ?"));
+        q.addBindValue(server1_);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral(" "));
+        QCOMPARE(q.value(1).toString(), QStringLiteral(" "));
+        QCOMPARE(q.value(2), QVariant(0));
+        QCOMPARE(groupsFlagged(server1_, 3, QStringLiteral("Y")), QStringList());
+        QCOMPARE(groupsFlagged(server1_, 3, QStringLiteral("N")),
+                 QStringList({QStringLiteral("comp.lang.c"), QStringLiteral("misc.test")}));
+        // The other list keeps its name and members.
+        QCOMPARE(groupsFlagged(server1_, 2, QStringLiteral("Y")),
+                 QStringList({QStringLiteral("comp.lang.c")}));
+        ServerRow row;
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QVERIFY(!row.list(3).inUse());
+        QVERIFY(row.list(2).inUse());
+
+        QVERIFY(setListNameAndEmail(db_, server1_, 3, QStringLiteral("Again"),
+                                    QStringLiteral("again@example.org")));
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QCOMPARE(row.list(3).name, QStringLiteral("Again"));
+    }
+
+    // Statements 10, 11 and 19: deleting a server, with and without group rows.
+    void serverDeletion()
+    {
+        bool any = false;
+        QVERIFY(hasGroups(db_, server1_, any));
+        QVERIFY(any);
+        const int empty = addServer(QStringLiteral("No groups"));
+        QVERIFY(hasGroups(db_, empty, any));
+        QVERIFY(!any);
+        QVERIFY(deleteServerGroups(db_, empty));
+        QVERIFY(deleteServer(db_, empty));
+
+        QVERIFY(deleteServerGroups(db_, server1_));
+        QVERIFY(deleteServer(db_, server1_));
+        QVERIFY(hasGroups(db_, server1_, any));
+        QVERIFY(!any);
+        QList<ServerListEntry> servers;
+        QVERIFY(readServerList(db_, servers));
+        QCOMPARE(servers.size(), 1);
+        QCOMPARE(servers[0].serverID, server2_);
+        QCOMPARE(groupsFlagged(server2_, 1, QVariant()),
+                 QStringList({QStringLiteral("alt.binaries.other")}));
+    }
+
+    // Statement 12: one server's group once, whatever the case of its name.
+    void appendRefusesKnownGroups()
+    {
+        GroupAppender appender(db_, server1_);
+        QVERIFY(!appender.append(QStringLiteral("misc.test")));
+        QVERIFY(!appender.append(QStringLiteral("MISC.Test")));
+        QVERIFY(appender.append(QStringLiteral("misc.new")));
+        GroupAppender other(db_, server2_);
+        QVERIFY(other.append(QStringLiteral("misc.test")));
+        QCOMPARE(groupsFlagged(server1_, 1, QVariant()).size(), kGroups.size() + 1);
+    }
+
+    // Statement 15: select by keyword.
+    void selectByKeyword_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("<All>") << "<All>" << kGroups;
+        QTest::newRow("BIN, either case")
+            << "BIN" << QStringList{"alt.binaries.test", "comp.bin.misc"};
+        QTest::newRow("underscore literal") << "_" << QStringList{"rec.arts_misc"};
+        QTest::newRow("percent literal") << "%" << QStringList{"alt.100%pure"};
+        QTest::newRow("TEST") << "TEST" << QStringList{"alt.binaries.test", "misc.test"};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+        QTest::newRow("apostrophe is data") << "x' OR '1'='1" << QStringList{};
+    }
+    void selectByKeyword()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, selected);
+        int changed = -1;
+        QVERIFY(GroupStatements::selectByKeyword(db_, server1_, 5, keyword, &changed));
+        QCOMPARE(changed, selected.size());
+        QCOMPARE(groupsFlagged(server1_, 5, QStringLiteral("Y")), sorted(selected));
+        QCOMPARE(groupsFlagged(server2_, 5, QStringLiteral("Y")), QStringList());
+        // The find of the selection grid matches the same way.
+        for (const QString& group : kGroups)
+            if (keyword != kAllKeyword)
+                QCOMPARE(keywordMatches(group, keyword), selected.contains(group));
+    }
+
+    // Statement 16: unselect by keyword changes only flagged groups.
+    void unselectByKeyword_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("stillSelected");
+        QTest::newRow("bin") << "bin" << QStringList{"alt.100%pure", "misc.test"};
+        QTest::newRow("<All>") << "<All>" << QStringList{};
+        QTest::newRow("percent literal") << "%" << QStringList{"alt.binaries.test", "misc.test"};
+    }
+    void unselectByKeyword()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, stillSelected);
+        setFlag(server1_, QStringLiteral("alt.binaries.test"), 6, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("misc.test"), 6, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("alt.100%pure"), 6, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("rec.arts_misc"), 6, QStringLiteral("N"));
+        // comp.bin.misc and comp.lang.c keep no value.
+        QVERIFY(GroupStatements::unselectByKeyword(db_, server1_, 6, keyword));
+        QCOMPARE(groupsFlagged(server1_, 6, QStringLiteral("Y")), stillSelected);
+        QVERIFY(groupsFlagged(server1_, 6, QVariant()).contains(QStringLiteral("comp.bin.misc")));
+        QVERIFY(groupsFlagged(server1_, 6, QVariant()).contains(QStringLiteral("comp.lang.c")));
+    }
+
+    // Statements 13 and 17: the members of a list, read and counted.
+    void membersReadAndCounted()
+    {
+        setFlag(server1_, QStringLiteral("misc.test"), 15, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("comp.lang.c"), 15, QStringLiteral("y"));
+        setFlag(server1_, QStringLiteral("comp.bin.misc"), 15, QStringLiteral("N"));
+        setFlag(server2_, QStringLiteral("alt.binaries.other"), 15, QStringLiteral("Y"));
+        int count = -1;
+        QVERIFY(countSelected(db_, server1_, 15, count));
+        QCOMPARE(count, 2); // a lower-case flag counts as well
+        QStringList members;
+        QVERIFY(readListGroups(db_, server1_, 15, members));
+        QCOMPARE(sorted(members),
+                 QStringList({QStringLiteral("comp.lang.c"), QStringLiteral("misc.test")}));
+    }
+
+    // Statement 14: members first, then non-members, then groups never flagged; each by name.
+    void selectionGridOrder()
+    {
+        setFlag(server1_, QStringLiteral("misc.test"), 7, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("alt.binaries.test"), 7, QStringLiteral("Y"));
+        setFlag(server1_, QStringLiteral("rec.arts_misc"), 7, QStringLiteral("N"));
+        setFlag(server1_, QStringLiteral("comp.bin.misc"), 7, QStringLiteral("N"));
+        QSqlQueryModel model;
+        QVERIFY(setupSelectionModel(model, db_, server1_, 7));
+        QCOMPARE(model.headerData(kSelectedColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Selected"));
+        QCOMPARE(model.headerData(kGroupNameColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Group Name"));
+        QStringList order, flags;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            order << model.data(model.index(row, kGroupNameColumn)).toString();
+            flags << model.data(model.index(row, kSelectedColumn)).toString();
+        }
+        QCOMPARE(order, QStringList({"alt.binaries.test", "misc.test", "comp.bin.misc",
+                                     "rec.arts_misc", "alt.100%pure", "comp.lang.c"}));
+        QCOMPARE(flags, QStringList({"Y", "Y", "N", "N", "", ""}));
+
+        // One row's flag changed by its key; a new query shows it.
+        const qint64 id = model.data(model.index(5, kRowIdColumn)).toLongLong();
+        QVERIFY(setGroupFlag(db_, id, 7, QStringLiteral("Y")));
+        QVERIFY(setupSelectionModel(model, db_, server1_, 7));
+        QCOMPARE(model.data(model.index(0, kGroupNameColumn)).toString(),
+                 QStringLiteral("alt.binaries.test"));
+        QCOMPARE(model.data(model.index(1, kGroupNameColumn)).toString(),
+                 QStringLiteral("comp.lang.c"));
+        QVERIFY(!setGroupFlag(db_, 987654, 7, QStringLiteral("Y")));
+
+        // The find runs in the grid's order, from a given row on.
+        QCOMPARE(findGroupRow(model, QStringLiteral("TEST"), 0), 0);
+        QCOMPARE(findGroupRow(model, QStringLiteral("TEST"), 1), 2);
+        QCOMPARE(findGroupRow(model, QStringLiteral("TEST"), 3), -1);
+        QCOMPARE(findGroupRow(model, QStringLiteral("_"), 0), 4);
+    }
+
+    // The find fetches beyond the first rows a grid model holds.
+    void findBeyondFirstFetch()
+    {
+        QStringList many;
+        for (int i = 0; i < 1000; ++i)
+            many << QStringLiteral("bulk.group%1").arg(i, 4, 10, QLatin1Char('0'));
+        many << QStringLiteral("zz.last");
+        QVERIFY(db_.transaction());
+        addGroups(server1_, many);
+        QVERIFY(db_.commit());
+        QSqlQueryModel model;
+        QVERIFY(setupSelectionModel(model, db_, server1_, 1));
+        QVERIFY(model.rowCount() < many.size());
+        // A half-read grid does not stop a flag being saved, here or through another connection.
+        const qint64 id = model.data(model.index(0, kRowIdColumn)).toLongLong();
+        QVERIFY(setGroupFlag(db_, id, 1, QStringLiteral("Y")));
+        {
+            QSqlDatabase other = openConnection(dir_->paths().databaseFile(), "other");
+            QVERIFY(GroupStatements::selectByKeyword(other, server1_, 1, "zz.last"));
+        }
+        closeConnection("other");
+        // This connection reads from the grid's snapshot until the grid is queried again.
+        int count = 0;
+        QVERIFY(countSelected(db_, server1_, 1, count));
+        QCOMPARE(count, 1);
+        QVERIFY(setupSelectionModel(model, db_, server1_, 1));
+        QVERIFY(countSelected(db_, server1_, 1, count));
+        QCOMPARE(count, 2);
+        QCOMPARE(findGroupRow(model, QStringLiteral("ZZ.LAST"), 0), 1);
+        QCOMPARE(findGroupRow(model, QStringLiteral("REC.ARTS"), 0),
+                 many.size() + kGroups.size() - 1);
+    }
+
+    // Names and flags in another case reach the same columns and values.
+    void otherCaseNames()
+    {
+        setFlag(server1_, QStringLiteral("misc.test"), 3, QStringLiteral("y"));
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT details, SERVERID, list3 FROM TBLMASTER "
+                                 "WHERE serverid = ? AND LIST3 = 'Y'"));
+        q.addBindValue(server1_);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("misc.test"));
+        QCOMPARE(q.record().indexOf(QStringLiteral("Details")), 0);
+        QVERIFY(!q.next());
+        QVERIFY(q.exec(QStringLiteral("UPDATE TBLSERVERS SET list3name = 'x', LIST3EMAIL = 'y'")));
+        QString email;
+        QVERIFY(readListEmail(db_, server1_, 3, email));
+        QCOMPARE(email, QStringLiteral("y"));
+    }
+
+    // A slot outside 1..15 fails every statement that takes one, and changes nothing.
+    void invalidSlotRefused_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::newRow("0") << 0;
+        QTest::newRow("16") << 16;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("large") << 100000;
+    }
+    void invalidSlotRefused()
+    {
+        QFETCH(int, slot);
+        const QString before = snapshot();
+        ServerRow row;
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QString email;
+        QStringList groups;
+        int count = 0;
+        QSqlQueryModel model;
+        const QList<std::pair<const char*, std::function<bool()>>> statements = {
+            {"3", [&] { return readListEmail(db_, server1_, slot, email); }},
+            {"6", [&] { return setListNameAndEmail(db_, server1_, slot, "n", "e"); }},
+            {"7", [&] { return saveListSlot(db_, row, slot); }},
+            {"8", [&] { return setListCount(db_, server1_, slot, 3); }},
+            {"9", [&] { return clearListSlot(db_, server1_, slot); }},
+            {"13", [&] { return readListGroups(db_, server1_, slot, groups); }},
+            {"14", [&] { return setupSelectionModel(model, db_, server1_, slot); }},
+            {"14 flag", [&] { return setGroupFlag(db_, 1, slot, "Y"); }},
+            {"15", [&] { return GroupStatements::selectByKeyword(db_, server1_, slot, "<All>"); }},
+            {"16", [&] { return GroupStatements::unselectByKeyword(db_, server1_, slot, "a"); }},
+            {"17", [&] { return countSelected(db_, server1_, slot, count); }},
+            {"18", [&] { return clearListFlags(db_, server1_, slot); }},
+        };
+        for (const auto& [name, statement] : statements)
+            QVERIFY2(!statement(), name);
+        QCOMPARE(snapshot(), before);
+    }
+
+private:
+    // Every row of both tables as text, to show that nothing changed.
+    QString snapshot()
+    {
+        QString out;
+        for (const char* table : {"tblServers", "tblMaster"}) {
+            QSqlQuery q(db_);
+            q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    out += q.value(i).toString() + QLatin1Char('|');
+        }
+        return out;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreStatements)
+#include "tst_store_statements.moc"

@@ -1,0 +1,224 @@
+// Server passwords at rest: sealed in the database file, opened only on reading.
+#include "store/DatabaseConnection.h"
+#include "store/PasswordVault.h"
+#include "store/ServerStatements.h"
+
+#include "TempProgramDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kConnection = QStringLiteral("tst-vault");
+const QString kSecret = QStringLiteral("Tr0ub4dor&3-horse");
+
+QString storedPassword(QSqlDatabase& db, int serverID)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Password FROM tblServers WHERE ServerID = ?"));
+    q.addBindValue(serverID);
+    return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+}
+
+} // namespace
+
+class TestStoreVault : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempProgramDir> dir_;
+    QSqlDatabase db_;
+
+    int addServer(PasswordVault& vault, const QString& password)
+    {
+        int id = 0;
+        if (!ServerStatements::insertServer(db_, vault, QStringLiteral("News"),
+                                            QStringLiteral("news.example"), QStringLiteral("joe"),
+                                            password, QStringLiteral(" "), &id))
+            return 0;
+        return id;
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<TempProgramDir>();
+        QVERIFY(createDatabaseFile(dir_->paths().databaseFile()));
+        db_ = openConnection(dir_->paths().databaseFile(), kConnection);
+        QVERIFY(db_.isOpen());
+    }
+
+    void cleanup()
+    {
+        db_ = QSqlDatabase();
+        closeConnection(kConnection);
+        dir_.reset();
+    }
+
+    // Neither the database file nor its log holds the clear password; reading gives it back.
+    void fileNeverHoldsClearPassword()
+    {
+        PasswordVault vault(dir_->paths());
+        const int id = addServer(vault, kSecret);
+        QVERIFY(id > 0);
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(db_, vault, id, row));
+        QCOMPARE(row.password, kSecret);
+        QVERIFY(row.passwordRead);
+        row.password = kSecret + QStringLiteral("2");
+        QVERIFY(ServerStatements::saveServer(db_, vault, row));
+        QVERIFY(storedPassword(db_, id).startsWith(PasswordVault::kMarker));
+
+        db_ = QSqlDatabase();
+        closeConnection(kConnection);
+        QByteArray bytes;
+        const QDir program(dir_->paths().programDir);
+        for (const QString& name : program.entryList(QDir::Files)) {
+            QFile file(program.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes += file.readAll();
+        }
+        QVERIFY(bytes.contains("news.example")); // the rest of the row is there in clear
+        QVERIFY(!bytes.contains(kSecret.toUtf8()));
+        QVERIFY(!bytes.contains(kSecret.left(8).toUtf8()));
+    }
+
+    // A password stored before protection existed is read as it stands.
+    void oldUnprotectedValueRead()
+    {
+        PasswordVault vault(dir_->paths());
+        const int id = addServer(vault, QStringLiteral(" "));
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("UPDATE tblServers SET Password = ? WHERE ServerID = ?"));
+        q.addBindValue(QStringLiteral("oldPlain"));
+        q.addBindValue(id);
+        QVERIFY(q.exec());
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(db_, vault, id, row));
+        QCOMPARE(row.password, QStringLiteral("oldPlain"));
+        QVERIFY(row.passwordRead);
+        // Saved again, it is protected from then on.
+        QVERIFY(ServerStatements::saveServer(db_, vault, row));
+        QVERIFY(storedPassword(db_, id).startsWith(PasswordVault::kMarker));
+    }
+
+    // "No password" stays a single blank; each sealing of a password differs (random nonce).
+    void blankAndNonce()
+    {
+        PasswordVault vault(dir_->paths());
+        QString stored;
+        QVERIFY(vault.protect(QStringLiteral(" "), stored));
+        QCOMPARE(stored, QStringLiteral(" "));
+        QString first, second, clear;
+        QVERIFY(vault.protect(kSecret, first));
+        QVERIFY(vault.protect(kSecret, second));
+        QVERIFY(first != second);
+        QVERIFY(vault.reveal(second, clear));
+        QCOMPARE(clear, kSecret);
+        QVERIFY(vault.protect(QStringLiteral("pässwört ✓"), stored));
+        QVERIFY(vault.reveal(stored, clear));
+        QCOMPARE(clear, QStringLiteral("pässwört ✓"));
+    }
+
+    // Sealed values that cannot be opened give an empty password and a false status.
+    void unreadableValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("marker alone") << "rwv1:";
+        QTest::newRow("not base64") << "rwv1:@@@@not*base64@@@@";
+        QTest::newRow("too short") << "rwv1:AAAA";
+        QTest::newRow("random bytes")
+            << "rwv1:" + QString::fromLatin1(QByteArray(60, '\x5a').toBase64());
+    }
+    void unreadableValues()
+    {
+        QFETCH(QString, stored);
+        PasswordVault vault(dir_->paths());
+        QString clear = QStringLiteral("left over");
+        QVERIFY(!vault.reveal(stored, clear));
+        QVERIFY(clear.isEmpty());
+
+        const int id = addServer(vault, QStringLiteral(" "));
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("UPDATE tblServers SET Password = ? WHERE ServerID = ?"));
+        q.addBindValue(stored);
+        q.addBindValue(id);
+        QVERIFY(q.exec());
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(db_, vault, id, row));
+        QVERIFY(!row.passwordRead);
+        QVERIFY(row.password.isEmpty());
+        QCOMPARE(row.username, QStringLiteral("joe"));
+    }
+
+    // A value sealed under another key (the key file lost) does not open.
+    void otherKey()
+    {
+        QString stored;
+        {
+            PasswordVault vault(dir_->paths());
+            QVERIFY(vault.protect(kSecret, stored));
+        }
+        QVERIFY(QFile::remove(dir_->paths().keyFile()));
+        PasswordVault vault(dir_->paths());
+        QString clear;
+        QVERIFY(!vault.reveal(stored, clear));
+        QVERIFY(clear.isEmpty());
+    }
+
+    // The key file: made on first use in a folder made for it, 32 bytes, owner-only, kept.
+    void keyFile()
+    {
+        ProgramPaths paths = dir_->paths();
+        paths.userDir = dir_->root() + QStringLiteral("/user/not/yet/there");
+        QString stored;
+        {
+            PasswordVault vault(paths);
+            QVERIFY(!QFile::exists(paths.keyFile()));
+            QVERIFY(vault.protect(kSecret, stored));
+        }
+        const QFileInfo info(paths.keyFile());
+        QVERIFY(info.exists());
+        QCOMPARE(info.size(), 32);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(paths.keyFile()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QFile file(paths.keyFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray key = file.readAll();
+        file.close();
+        PasswordVault again(paths);
+        QString clear;
+        QVERIFY(again.reveal(stored, clear));
+        QCOMPARE(clear, kSecret);
+        QVERIFY(again.protect(kSecret, stored));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), key);
+    }
+
+    // Without a usable key nothing is stored: no row with a clear or unopenable password.
+    void noKeyNoWrite()
+    {
+        ProgramPaths paths = dir_->paths();
+        paths.userDir = dir_->root() + QStringLiteral("/blocker");
+        QFile blocker(paths.userDir);
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        PasswordVault vault(paths);
+        QCOMPARE(addServer(vault, kSecret), 0);
+        QSqlQuery q(db_);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tblServers")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        // A server without a password needs no key.
+        QVERIFY(addServer(vault, QStringLiteral(" ")) > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreVault)
+#include "tst_store_vault.moc"
