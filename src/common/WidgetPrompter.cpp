@@ -5,9 +5,18 @@
 #include <QMessageBox>
 
 namespace {
+// The program's texts break lines with a single carriage return; a message box breaks them
+// at line feeds.
+QString forDisplay(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
     box.exec();
 }
 } // namespace
@@ -29,7 +38,8 @@ void WidgetPrompter::plain(const QString& title, const QString& text)
 
 bool WidgetPrompter::ask(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    QMessageBox box(QMessageBox::Question, title, forDisplay(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

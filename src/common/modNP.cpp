@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QWidget>
 
 QString withBackslash(const QString& path)
@@ -49,6 +50,15 @@ bool readTextFile(QByteArray& text, const QString& path)
             return true;
         normaliser.feed(block, n, text);
     }
+}
+
+QString textFromFileBytes(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
 }
 
 QString randomUserName(int length)

@@ -14,6 +14,10 @@ QString withBackslash(const QString& path);
 // when it cannot be opened). Returns false when the file could not be read to its end.
 bool readTextFile(QByteArray& text, const QString& path);
 
+// The text of a file's bytes: UTF-8 when they are valid UTF-8, else Latin-1, so that a text
+// typed in either encoding reads as the user wrote it (it goes on the wire as UTF-8).
+QString textFromFileBytes(const QByteArray& bytes);
+
 // `length` random letters from "b" to "z", each equally likely.
 QString randomUserName(int length);
 

@@ -63,6 +63,21 @@ private slots:
         QCOMPARE(out, QByteArray("a\r\nb\r\n"));
     }
 
+    void textFromFileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("Hello") << "Hello";
+        QTest::newRow("utf-8") << QByteArray("Gr\xc3\xbc\xc3\x9f") << QString::fromUtf8("Grüß");
+        QTest::newRow("latin-1") << QByteArray("Gr\xfc\xdf") << QString::fromUtf8("Grüß");
+    }
+    void textFromFileBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(::textFromFileBytes(bytes), text);
+    }
+
     void randomUserName()
     {
         QSet<QString> seen;

@@ -1,0 +1,258 @@
+#include "wizard/frmMain.h"
+
+#include "common/EventPump.h"
+#include "common/Prompter.h"
+#include "common/Twips.h"
+#include "help/AboutBox.h"
+#include "help/frmHelp.h"
+#include "store/DatabaseConnection.h"
+#include "store/DatabaseOpening.h"
+#include "wizard/ClickableLabel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+const QString frmMain::kConnectionName = QStringLiteral("db");
+
+frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      paths_(paths), prompter_(prompter)
+{
+    buildWindow();
+    connectEvents();
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+    if (db.isValid()) {
+        db = QSqlDatabase();
+        closeConnection(kConnectionName);
+    }
+}
+
+bool frmMain::Form_Load()
+{
+    fillTimeouts();
+    CurrStep = 0;
+    cmbAttachType->setCurrentIndex(0);
+    setWindowTitle(QStringLiteral("Ravenwire 3.20"));
+
+    if (!openDatabaseAtStartup(paths_, prompter_, kConnectionName))
+        return false;
+    db = QSqlDatabase::database(kConnectionName, false);
+
+    // The server list (LoadServers) is loaded here once the server panel of step 1 exists.
+
+    setFixedSize(twipsToPixels(6450), twipsToPixels(4415));
+    for (int i = 1; i < 8; ++i) {
+        step[i]->hide();
+        step[i]->setGeometry(step[0]->geometry());
+    }
+    fillWaits();
+    fillCrossPosts();
+    fillHowManyAtt();
+    LoadDefaults();
+    Label6->setText(QStringLiteral("Ravenwire will guide you through a series of steps.")
+                    + QStringLiteral("\n\n")
+                    + QStringLiteral("If at any time you don't understand what you need to do, "
+                                     "simply press the F1 key or click on the Help button.")
+                    + QStringLiteral("\n\n")
+                    + QStringLiteral("When you are ready to begin, click on next."));
+    return true;
+}
+
+void frmMain::fillTimeouts()
+{
+    cmbTimeout2->clear();
+    cmbTimeout2->addItem(QStringLiteral(" 30 Sec"), 30);
+    cmbTimeout2->addItem(QStringLiteral("  1 Min"), 60);
+    cmbTimeout2->addItem(QStringLiteral("  2 Min"), 120);
+    cmbTimeout2->addItem(QStringLiteral("  3 Min"), 180);
+    cmbTimeout2->setCurrentIndex(0);
+}
+
+void frmMain::fillWaits()
+{
+    cmbWait->clear();
+    for (int seconds = 0; seconds <= 60; seconds += 5)
+        cmbWait->addItem(QStringLiteral("%1 Seconds").arg(seconds, 4), seconds);
+    cmbWait->setCurrentIndex(0);
+}
+
+void frmMain::fillCrossPosts()
+{
+    cmbCrossPost->clear();
+    cmbCrossPost->addItem(QStringLiteral("<None>"), 0);
+    for (int lot : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20})
+        cmbCrossPost->addItem(QStringLiteral("%1").arg(lot, 2), lot);
+    cmbCrossPost->setCurrentIndex(0);
+}
+
+void frmMain::fillHowManyAtt()
+{
+    cmbHowManyAtt->clear();
+    cmbHowManyAtt->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                             QStringLiteral("Four"), QStringLiteral("Five"),
+                             QStringLiteral("Six (max)")});
+    cmbHowManyAtt->setCurrentIndex(0);
+}
+
+// The step check. Every step passes until the checks of the steps are written here.
+bool frmMain::valid(qint16 step)
+{
+    Q_UNUSED(step);
+    return true;
+}
+
+// Placeholder: the group count of the chosen list is copied here once lists exist.
+void frmMain::setGroupCount()
+{
+    calcTotalSends();
+}
+
+// Placeholder: the total sends are computed here from the group count and the lot size.
+void frmMain::calcTotalSends()
+{
+}
+
+// Placeholder: the summary lines are written here; for now the list is only emptied.
+void frmMain::DoSummary()
+{
+    lstSummary->clear();
+}
+
+void frmMain::setPostTo(const QString& caption)
+{
+    if (cmbPostTo->text() == caption)
+        return;
+    cmbPostTo->setText(caption);
+    calcTotalSends();
+}
+
+void frmMain::cmdNext_Click()
+{
+    if (!valid(CurrStep))
+        return;
+    ++CurrStep;
+    cmdNext->setEnabled(CurrStep < 7);
+    cmdAction[1]->setEnabled(CurrStep >= 7);
+    if (CurrStep == 6)
+        setGroupCount();
+    cmdPrev->setEnabled(true);
+    step[CurrStep - 1]->hide();
+    step[CurrStep]->show();
+    if (cmdAction[1]->isEnabled()) {
+        cmdDummy->hide();
+        DoSummary();
+    } else {
+        cmdDummy->show();
+    }
+}
+
+void frmMain::cmdPrev_Click()
+{
+    if (CurrStep <= 0)
+        return;
+    --CurrStep;
+    cmdPrev->setEnabled(CurrStep > 0);
+    cmdNext->setEnabled(true);
+    cmdAction[1]->setEnabled(false);
+    step[CurrStep + 1]->hide();
+    step[CurrStep]->show();
+    cmdDummy->show();
+}
+
+void frmMain::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0: {
+        EventPump pump;
+        pump.pump();
+        close();
+        break;
+    }
+    case 2:
+        showHelp();
+        break;
+    default:
+        // The post button starts a posting run once the run's hand-over exists.
+        break;
+    }
+}
+
+void frmMain::showHelp()
+{
+    frmHelp::open(CurrStep, this);
+}
+
+void frmMain::Picture1_Click()
+{
+    showAboutBox(prompter_);
+}
+
+bool frmMain::enterPressesAdd(QWidget* w) const
+{
+    // Enter presses the default button unless a button or the message box takes it itself.
+    if (!cmdAdd->isVisible() || !cmdAdd->isEnabled())
+        return false;
+    return !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPlainTextEdit*>(w);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease)
+        return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+        // A key the control does not take travels on to its parents: open help once, for the
+        // first of them. The key then goes on to the control as usual.
+        const bool travelling =
+            event == lastF1_ && lastF1Receiver_ && widget->isAncestorOf(lastF1Receiver_);
+        if (!press) {
+            lastF1_ = nullptr;
+        } else if (!travelling) {
+            lastF1_ = event;
+            lastF1Receiver_ = widget;
+            showHelp();
+        }
+        return false;
+    }
+    if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && key->modifiers() == Qt::NoModifier && enterPressesAdd(widget)) {
+        cmdAdd->click();
+        return true;
+    }
+    return false;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Closing is never refused; it saves the choices and ends the program.
+    event->accept();
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    SaveDefaults();
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w != this && w->isVisible())
+            w->close();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A main window started on its own program folder (with an empty rw.mdb) and a scripted
+// prompter, and a private settings store for the whole test program.
+#include "ScriptedPrompter.h"
+#include "TempProgramDir.h"
+#include "store/DatabaseConnection.h"
+#include "store/SettingsStore.h"
+#include "wizard/ClickableLabel.h"
+#include "wizard/frmMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Points the per-user settings at a temporary folder. Call before the first settings access.
+inline void useTemporarySettings()
+{
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+}
+
+inline void clearSettings()
+{
+    SettingsStore store;
+    store.removeSection();
+    store.sync();
+}
+
+struct WizardFixture {
+    TempProgramDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<frmMain> w;
+
+    // Makes rw.mdb, builds the window and runs its start-up; true when the window came up.
+    bool start()
+    {
+        if (!QFile::exists(dir.paths().databaseFile())
+            && !createDatabaseFile(dir.paths().databaseFile()))
+            return false;
+        w = std::make_unique<frmMain>(dir.paths(), prompter);
+        return w->Form_Load();
+    }
+
+    // Shows the window and waits until it is the active window (keys and mnemonics reach it).
+    bool showActive()
+    {
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w.get());
+    }
+};

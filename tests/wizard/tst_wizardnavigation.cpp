@@ -1,0 +1,224 @@
+// Moving between the steps, the button states of every step, F1 and the help button, the
+// default button and the about box.
+#include "WizardFixture.h"
+
+#include "help/frmHelp.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// Counts the F1 presses a control receives.
+class F1Counter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
+            ++count;
+        return false;
+    }
+};
+
+QString helpTopic()
+{
+    frmHelp* help = frmHelp::current();
+    return help && help->List1->currentItem() ? help->List1->currentItem()->text() : QString();
+}
+
+} // namespace
+
+class TestWizardNavigation : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        useTemporarySettings();
+        clearSettings();
+    }
+    void cleanup()
+    {
+        if (frmHelp::current())
+            delete frmHelp::current();
+    }
+
+    void nextAndPrevShowEveryStepWithItsButtons()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        auto checkStep = [&w](int n) {
+            QCOMPARE(w.CurrStep, qint16(n));
+            for (int i = 0; i < 8; ++i)
+                QCOMPARE(w.step[i]->isVisible(), i == n);
+            QCOMPARE(w.cmdPrev->isEnabled(), n > 0);
+            QCOMPARE(w.cmdNext->isEnabled(), n < 7);
+            QCOMPARE(w.cmdAction[1]->isEnabled(), n == 7);
+            QCOMPARE(w.cmdDummy->isVisible(), n < 7);
+            QVERIFY(!w.cmdDummy->isEnabled());
+            QVERIFY(w.cmdAction[0]->isEnabled());
+            QVERIFY(w.cmdAction[2]->isEnabled());
+        };
+        checkStep(0);
+        for (int n = 1; n <= 7; ++n) {
+            QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+            checkStep(n);
+        }
+        // a disabled Next on the last step does nothing
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        checkStep(7);
+        for (int n = 6; n >= 0; --n) {
+            QTest::mouseClick(w.cmdPrev, Qt::LeftButton);
+            checkStep(n);
+        }
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    void buttonCaptions()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        frmMain& w = *f.w;
+        QCOMPARE(w.cmdAction[2]->text(), QStringLiteral("&Help"));
+        QCOMPARE(w.cmdAction[0]->text(), QStringLiteral("&Close"));
+        QCOMPARE(w.cmdPrev->text(), QStringLiteral("< &Prev"));
+        QCOMPARE(w.cmdNext->text(), QStringLiteral("&Next >"));
+        QCOMPARE(w.cmdDummy->text(), QStringLiteral("&Start"));
+        QCOMPARE(w.cmdAction[1]->text(), QString());
+        QVERIFY(!w.cmdAction[1]->icon().isNull());
+        for (const char* name : {"cmdAction(0)", "cmdAction(1)", "cmdAction(2)", "cmdPrev",
+                                 "cmdNext", "cmdDummy", "Picture1(0)", "Label6", "lstServers",
+                                 "lstSelected", "Label3(1)", "Label3(4)", "lstSummary"})
+            QVERIFY2(w.findChild<QWidget*>(name), name);
+        QCOMPARE(w.Label3[1]->text(), QStringLiteral("1) Select NEWS server to Post to"));
+        QCOMPARE(w.Label3[4]->text(), QStringLiteral("2) Select LIST of Groups to Post to"));
+        // left to right: Help, Close, Prev, Next, and Start over the post button
+        QVERIFY(w.cmdAction[2]->x() < w.cmdAction[0]->x());
+        QVERIFY(w.cmdAction[0]->x() < w.cmdPrev->x());
+        QVERIFY(w.cmdPrev->x() < w.cmdNext->x());
+        QVERIFY(w.cmdNext->x() < w.cmdDummy->x());
+    }
+
+    void f1OpensHelpOnTheStepsTopic_data()
+    {
+        QTest::addColumn<int>("stepNumber");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("welcome") << 0 << " 1. Welcome to Ravenwire";
+        QTest::newRow("attachments") << 4 << " 5. Posting Attachments to Messages";
+        QTest::newRow("cross-posting") << 6 << " 7. Crossposting";
+        QTest::newRow("summary") << 7 << " 7. Crossposting";
+    }
+    void f1OpensHelpOnTheStepsTopic()
+    {
+        QFETCH(int, stepNumber);
+        QFETCH(QString, topic);
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        for (int i = 0; i < stepNumber; ++i)
+            w.cmdNext_Click();
+        QVERIFY(!frmHelp::current());
+
+        // F1 reaches the window first, then the control with the focus as usual
+        QWidget* control = stepNumber == 4 ? static_cast<QWidget*>(w.optAtt[0]) : w.cmdNext;
+        control->setFocus();
+        F1Counter counter;
+        control->installEventFilter(&counter);
+        QTest::keyClick(control, Qt::Key_F1);
+        QCOMPARE(counter.count, 1);
+        QVERIFY(frmHelp::current());
+        QVERIFY(frmHelp::current()->isVisible());
+        QVERIFY(!frmHelp::current()->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(helpTopic(), topic);
+    }
+
+    void f1AgainKeepsTheChosenTopic()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        QTest::keyClick(w.cmdNext, Qt::Key_F1);
+        frmHelp* help = frmHelp::current();
+        QVERIFY(help);
+        QCOMPARE(helpTopic(), QStringLiteral(" 1. Welcome to Ravenwire"));
+        help->List1->setCurrentRow(2);
+        w.cmdNext_Click();
+        w.cmdNext_Click();
+        w.cmdNext_Click();
+        w.cmdNext_Click();
+        w.activateWindow();
+        QTest::keyClick(w.cmdNext, Qt::Key_F1);
+        QCOMPARE(frmHelp::current(), help);
+        QCOMPARE(helpTopic(), QStringLiteral(" 3. Adding Subjects"));
+        // the help button does the same
+        QTest::mouseClick(w.cmdAction[2], Qt::LeftButton);
+        QCOMPARE(frmHelp::current(), help);
+        QCOMPARE(helpTopic(), QStringLiteral(" 3. Adding Subjects"));
+
+        // once closed, help opens afresh on the current step
+        help->Command1->click();
+        QTRY_VERIFY(!frmHelp::current());
+        QTest::mouseClick(w.cmdAction[2], Qt::LeftButton);
+        QVERIFY(frmHelp::current());
+        QCOMPARE(helpTopic(), QStringLiteral(" 5. Posting Attachments to Messages"));
+    }
+
+    void f1InAnotherWindowIsNotTheWizards()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QWidget other;
+        QLineEdit box(&other);
+        other.show();
+        QTest::keyClick(&box, Qt::Key_F1);
+        QVERIFY(!frmHelp::current());
+    }
+
+    void enterPressesTheDefaultButtonAdd()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        w.cmdNext_Click();
+        w.cmdNext_Click();
+        QVERIFY(w.cmdAdd->isDefault());
+        w.txtSubject->setFocus();
+        QTest::keyClicks(w.txtSubject, "typed subject");
+        QTest::keyClick(w.txtSubject, Qt::Key_Return);
+        QCOMPARE(w.lstSubjects->count(), 1);
+        QCOMPARE(w.lstSubjects->item(0)->text(), QStringLiteral("typed subject"));
+        // Enter in the message box is a new line, not Add
+        w.cmdNext_Click();
+        QTest::keyClicks(w.txtMessage, "a");
+        QTest::keyClick(w.txtMessage, Qt::Key_Return);
+        QCOMPARE(w.txtMessage->toPlainText(), QStringLiteral("a\n"));
+        QCOMPARE(w.lstSubjects->count(), 1);
+    }
+
+    void logoShowsTheAboutBox()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        QTest::mouseClick(f.w->Picture1[0], Qt::LeftButton);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("About Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text, QStringLiteral("Ravenwire Version 3.20"));
+    }
+};
+
+QTEST_MAIN(TestWizardNavigation)
+#include "tst_wizardnavigation.moc"
