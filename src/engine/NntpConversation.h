@@ -44,7 +44,10 @@ public:
     LogOnOutcome connectAndLogOn(const QString& host, const QString& user, const QString& pass,
                                  int timeout, LogOnKind kind);
     // Waits for one reply: until replyReceived or aborted is set, or `seconds` have passed.
+    // Like every wait of the conversation it also ends when the connection is gone.
     void wait(int seconds);
+    // Pumps until `flag` or aborted is set, `seconds` have passed or the connection is gone.
+    void waitFor(const bool& flag, int seconds);
     // Queues bytes for sending; ignored when the connection is not open.
     void send(const QByteArray& bytes);
     bool isConnected() const;
@@ -62,6 +65,13 @@ public slots:
     void ws_DataArrival();
 
 private:
+    // Issues a connection request. False when it failed at once because the network is down
+    // (the message has been shown then).
+    bool requestConnection(const QString& host);
+    // Applies the reply table to one complete reply line (with its line end).
+    void handleReplyLine(const QByteArray& line);
+    void attachSocket();
+
     NntpDisplay& display_;
     Prompter& prompter_;
     EventPump& pump_;

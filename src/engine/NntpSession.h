@@ -22,6 +22,10 @@ struct NntpSession {
     // Counters.
     qint32 postCount = 0; // groups posted to in this run
     qint32 failCount = 0; // failing groups counted in this run
+    // Groups named by the article in flight: a failing reply counts once per group.
+    qint32 articleGroups = 1;
+    // A "340 " reply arrived since POST was sent: the server waits for the article's text.
+    bool articleWanted = false;
 
     // Group download and import.
     qint32 serverID = 0;

@@ -1,0 +1,44 @@
+#include "catalogue/ListFileWriter.h"
+
+namespace {
+const QByteArray kListEnd = QByteArrayLiteral("\r\n.\r\n");
+}
+
+bool ListFileWriter::create(const QString& path)
+{
+    close();
+    file_.setFileName(path);
+    length_ = 0;
+    // Unbuffered: every record reaches the file at once, and a failing write is seen at once.
+    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+}
+
+void ListFileWriter::close()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+bool ListFileWriter::appendRecord(const QByteArray& arrival)
+{
+    if (!file_.isOpen())
+        return false;
+    QByteArray record;
+    record.reserve(arrival.size() + 3);
+    record += '"';
+    record += arrival;
+    record += "\"\r\n";
+    const qint64 written = file_.write(record);
+    if (written > 0)
+        length_ += written;
+    return written == record.size();
+}
+
+bool ListFileWriter::seesListEnd(const QByteArray& arrival)
+{
+    // Only the last few bytes matter: keep as many as the terminating sequence needs.
+    tail_ += arrival.right(kListEnd.size());
+    if (tail_.size() > kListEnd.size())
+        tail_.remove(0, tail_.size() - kListEnd.size());
+    return tail_ == kListEnd;
+}

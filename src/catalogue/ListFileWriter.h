@@ -1,0 +1,34 @@
+#pragma once
+// Writing rw.txt while the server's LIST reply arrives: one record per arrival, a double quote,
+// the arrived bytes exactly as received, a double quote and CR LF. It also notices the list's
+// terminating "." line, even when that line is split across arrivals.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class ListFileWriter {
+public:
+    // Creates the file empty (an existing one is overwritten). False when it cannot be created.
+    bool create(const QString& path);
+    bool isOpen() const { return file_.isOpen(); }
+    void close();
+
+    // Appends one record. False when the file is not open or the record could not be written
+    // whole.
+    bool appendRecord(const QByteArray& arrival);
+    // The file's length in bytes.
+    qint64 length() const { return length_; }
+
+    // Follows the list data as it arrives (whether or not it is written) and says whether it now
+    // ends with the terminating line: CR LF, ".", CR LF.
+    bool seesListEnd(const QByteArray& arrival);
+    // Forgets the bytes seen so far (at every new list request).
+    void resetListEnd() { tail_.clear(); }
+
+    QString errorString() const { return file_.errorString(); }
+
+private:
+    QFile file_;
+    qint64 length_ = 0;
+    QByteArray tail_;
+};

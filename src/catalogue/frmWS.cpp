@@ -1,0 +1,350 @@
+#include "catalogue/frmWS.h"
+
+#include "catalogue/AnimationPicture.h"
+#include "common/EventPump.h"
+#include "common/Prompter.h"
+#include "common/Twips.h"
+#include "engine/PostingRun.h"
+#include "engine/PostingSettings.h"
+#include "store/DatabaseConnection.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// Places and sizes in twips.
+constexpr int kDesignedWidth = 4350;
+constexpr int kDesignedHeight = 2730;
+constexpr int kMinimumWidth = 4500;
+constexpr int kHeightWithoutLog = 1365;
+constexpr int kHeightWithLog = 3135;
+constexpr int kMargin = 120;
+constexpr int kPictureSize = 360;
+constexpr int kStatusLeft = 600;
+constexpr int kStatusTop = 180;
+constexpr int kStatusWidth = 2400;
+constexpr int kStatusHeight = 255;
+constexpr int kButtonWidth = 1215;
+constexpr int kButtonHeight = 375;
+constexpr int kDetailsTop = 555;
+constexpr int kListTop = 1020;
+
+int px(int twips) { return twipsToPixels(twips); }
+
+const QString kTitle = QStringLiteral("Ravenwire");
+} // namespace
+
+frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const ProgramPaths& paths,
+             QWidget* parent)
+    : QWidget(parent, Qt::Window), prompter_(prompter), pump_(pump), paths_(paths),
+      conv_(*this, prompter, pump, clock)
+{
+    setObjectName(QStringLiteral("frmWS"));
+    buildControls();
+    conv_.groupDataHandler = [this](const QByteArray& data) { groupDataArrival(data); };
+    resize(px(kDesignedWidth), px(kDesignedHeight));
+}
+
+frmWS::~frmWS()
+{
+    closeListFile();
+}
+
+void frmWS::buildControls()
+{
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    grey.setColor(QPalette::Base, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    setWindowTitle(QStringLiteral("Downloading Groups From Server..."));
+
+    for (int i = 0; i < 3; ++i) {
+        Picture1[i] = new AnimationPicture(AnimationPicture::Kind::Network, i, this);
+        Picture1[i]->setObjectName(QStringLiteral("Picture1(%1)").arg(i));
+        picLoad[i] = new AnimationPicture(AnimationPicture::Kind::Import, i, this);
+        picLoad[i]->setObjectName(QStringLiteral("picLoad(%1)").arg(i));
+    }
+    Picture1[0]->setGeometry(px(kMargin), px(kMargin), px(kPictureSize), px(kPictureSize));
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(px(kStatusLeft), px(kStatusTop), px(kStatusWidth), px(kStatusHeight));
+
+    statBorder = new QFrame(this);
+    statBorder->setObjectName(QStringLiteral("statBorder"));
+    statBorder->setFrameShape(QFrame::Box);
+    statBorder->setGeometry(Label1->geometry());
+    statBorder->hide();
+
+    lblStatusBar = new QFrame(this);
+    lblStatusBar->setObjectName(QStringLiteral("lblStatusBar"));
+    QPalette blue = lblStatusBar->palette();
+    blue.setColor(QPalette::Window, QColor(0, 0, 128));
+    lblStatusBar->setPalette(blue);
+    lblStatusBar->setAutoFillBackground(true);
+    lblStatusBar->setGeometry(Label1->geometry());
+    lblStatusBar->hide();
+
+    Command6 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Command6->setObjectName(QStringLiteral("Command6"));
+    Command6->setGeometry(0, px(kMargin), px(kButtonWidth), px(kButtonHeight));
+    connect(Command6, &QPushButton::clicked, this, &frmWS::Command6_Click);
+
+    cmdDetails = new QPushButton(QStringLiteral("No &Details"), this);
+    cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
+    cmdDetails->setGeometry(0, px(kDetailsTop), px(kButtonWidth), px(kButtonHeight));
+    connect(cmdDetails, &QPushButton::clicked, this, &frmWS::cmdDetails_Click);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(px(kMargin), px(kListTop), px(kStatusWidth), px(kStatusHeight));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(400);
+    connect(Timer1, &QTimer::timeout, this, &frmWS::Timer1_Timer);
+}
+
+// The opening: the controls as designed and the fields that every opening resets.
+void frmWS::openWindow()
+{
+    NntpSession& s = conv_.s;
+    closeListFile();
+    if (wizard_)
+        setWindowIcon(wizard_->windowIcon());
+    for (int i = 0; i < 3; ++i) {
+        Picture1[i]->setGeometry(Picture1[0]->geometry());
+        picLoad[i]->setGeometry(Picture1[0]->geometry());
+        Picture1[i]->show();
+        picLoad[i]->show();
+    }
+    s.postCount = 0;
+    s.groupCount = 0;
+    Picture1[0]->raise();
+    s.detailsShown = true;
+    s.gettingGroups = false;
+    s.postNews = false;
+
+    List1->clear();
+    Label1->clear();
+    Label1->show();
+    statBorder->hide();
+    lblStatusBar->hide();
+    lblStatusBar->setGeometry(statBorder->geometry());
+    Command6->setText(QStringLiteral("&Cancel"));
+    cmdDetails->setText(QStringLiteral("No &Details"));
+    setWindowTitle(QStringLiteral("Downloading Groups From Server..."));
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        setWindowState(Qt::WindowNoState);
+    resize(px(kDesignedWidth), px(kDesignedHeight));
+    Timer1->start();
+}
+
+void frmWS::showEvent(QShowEvent* event)
+{
+    if (!opened_) {
+        opened_ = true;
+        openWindow();
+    }
+    QWidget::showEvent(event);
+}
+
+void frmWS::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isMinimized())
+        return;
+    setWindowTitle(conv_.s.gettingGroups ? QStringLiteral("Downloading groups...")
+                                         : QStringLiteral("Posting groups..."));
+    if (width() < px(kMinimumWidth))
+        resize(px(kMinimumWidth), height());
+    layoutControls();
+}
+
+void frmWS::layoutControls()
+{
+    const int w = width();
+    const int h = height();
+    List1->resize(std::max(0, w - List1->x() - px(150)), std::max(0, h - List1->y() - px(300)));
+    const int buttonLeft = w - cmdDetails->width() - px(200);
+    cmdDetails->move(buttonLeft, cmdDetails->y());
+    Command6->move(buttonLeft, Command6->y());
+    Label1->resize(std::max(0, buttonLeft - Label1->x() - px(kMargin)), Label1->height());
+}
+
+void frmWS::settleGeometry()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                    | QEventLoop::ExcludeSocketNotifiers);
+}
+
+// The closing, whoever closes the window: files closed, work stopped, the wizard back.
+void frmWS::closeEvent(QCloseEvent* event)
+{
+    closeListFile();
+    conv_.s.aborted = true;
+    Timer1->stop();
+    closeListFile();
+    if (wizard_ && wizard_->isHidden())
+        wizard_->show();
+    conv_.ws().close();
+    opened_ = false;
+    event->accept();
+}
+
+void frmWS::Timer1_Timer()
+{
+    NntpSession& s = conv_.s;
+    if (s.aborted)
+        Timer1->stop();
+    if (s.frameNo > 2)
+        s.frameNo = 0;
+    const int frame = int(s.frameNo);
+    (s.importing ? picLoad : Picture1)[frame]->raise();
+    s.frameNo += 1;
+}
+
+void frmWS::cmdDetails_Click()
+{
+    NntpSession& s = conv_.s;
+    s.detailsShown = !s.detailsShown;
+    const bool restore = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+    if (!s.detailsShown) {
+        cmdDetails->setText(QStringLiteral("&Details >>"));
+        if (restore) {
+            showNormal();
+            settleGeometry();
+        }
+        resize(width(), px(kHeightWithoutLog));
+    } else {
+        if (restore) {
+            showNormal();
+            settleGeometry();
+        }
+        cmdDetails->setText(QStringLiteral("No &Details"));
+        resize(width(), px(kHeightWithLog));
+    }
+    pump_.pump();
+    pump_.pump();
+}
+
+// Cancel, or Close after a finished run.
+void frmWS::Command6_Click()
+{
+    NntpSession& s = conv_.s;
+    conv_.send("QUIT\r\n");
+    for (int i = 0; i < 4; ++i)
+        pump_.pump();
+    if (!s.postDB.isEmpty()) {
+        closeConnection(s.postDB);
+        s.postDB.clear();
+    }
+    conv_.ws().close();
+    s.aborted = true;
+    if (s.postNews)
+        prompter_.info(kTitle, QStringLiteral("Posting Cancelled By User.  A total of ")
+                                   + QStringLiteral(" ") + QString::number(s.postCount)
+                                   + QStringLiteral(" were posted."));
+    showWizard();
+    closeWindow();
+}
+
+void frmWS::doPosts(const PostingSettings& settings)
+{
+    // Opened before the run starts: the opening resets fields (postNews, gettingGroups) that
+    // the run then sets. A window still open from earlier work is reset the same way.
+    if (opened_)
+        openWindow();
+    showWindow();
+    ::doPosts(conv_, settings, paths_);
+}
+
+void frmWS::addLogLine(const QString& line)
+{
+    List1->addItem(line);
+    List1->setCurrentRow(List1->count() - 1);
+}
+
+void frmWS::clearLog()
+{
+    List1->clear();
+}
+
+int frmWS::logLineCount() const
+{
+    return List1->count();
+}
+
+void frmWS::setStatus(const QString& text)
+{
+    Label1->setText(text);
+    if (isMinimized())
+        setWindowTitle(text);
+}
+
+void frmWS::setTitle(const QString& text)
+{
+    setWindowTitle(text);
+}
+
+void frmWS::startAnimation()
+{
+    Timer1->start();
+}
+
+void frmWS::stopAnimation()
+{
+    Timer1->stop();
+}
+
+void frmWS::showProgressBar()
+{
+    fullBarWidth_ = statBorder->width();
+    lblStatusBar->setGeometry(statBorder->x(), statBorder->y(), 1, statBorder->height());
+    Label1->hide();
+    lblStatusBar->show();
+    statBorder->show();
+}
+
+void frmWS::setProgress(double fraction)
+{
+    const int full = fullBarWidth_ > 0 ? fullBarWidth_ : statBorder->width();
+    const int w = int(std::clamp(fraction, 0.0, 1.0) * full);
+    lblStatusBar->resize(std::max(1, w), lblStatusBar->height());
+}
+
+void frmWS::setCancelCaption(const QString& caption)
+{
+    Command6->setText(caption);
+}
+
+void frmWS::showWindow()
+{
+    show();
+    raise();
+}
+
+void frmWS::maximise()
+{
+    showMaximized();
+    settleGeometry();
+}
+
+void frmWS::closeWindow()
+{
+    close();
+}
+
+void frmWS::showWizard()
+{
+    if (wizard_) {
+        wizard_->show();
+        wizard_->raise();
+    }
+}

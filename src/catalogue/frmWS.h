@@ -1,0 +1,116 @@
+#pragma once
+// The progress window: every long network task (a posting run, a group download with its
+// import) runs in it and reports there. It owns the conversation with the server (socket and
+// shared state). It is made once and reused: closing hides it, the next opening resets it.
+#include "catalogue/ListFileWriter.h"
+#include "common/ProgramPaths.h"
+#include "engine/NntpConversation.h"
+#include "engine/NntpDisplay.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AnimationPicture;
+class Clock;
+class EventPump;
+class Prompter;
+class QFile;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSqlDatabase;
+class QTimer;
+struct PostingSettings;
+
+class frmWS : public QWidget, public NntpDisplay {
+    Q_OBJECT
+public:
+    frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const ProgramPaths& paths,
+          QWidget* parent = nullptr);
+    ~frmWS() override;
+
+    // The wizard window, hidden while a run lasts and shown again when the work ends.
+    void setWizard(QWidget* wizard) { wizard_ = wizard; }
+
+    NntpConversation& conversation() { return conv_; }
+    NntpSession& session() { return conv_.s; }
+
+    // A posting run: shows the window and runs it.
+    void doPosts(const PostingSettings& settings);
+    // Fetches the server's list of groups into rw.txt; returns once the server has accepted the
+    // list request (or the download failed or was cancelled). The list arrives afterwards and is
+    // imported when complete. The caller shows the window first.
+    void downloadGroups(const QString& host, const QString& user, const QString& pass,
+                        qint16 theServerID, qint16 timeout);
+    // Imports rw.txt into the server's group rows; closes the window and reports the number.
+    void loadlist();
+
+    // The controls.
+    AnimationPicture* Picture1[3];
+    AnimationPicture* picLoad[3];
+    QLabel* Label1;
+    QFrame* statBorder;
+    QFrame* lblStatusBar;
+    QPushButton* Command6;
+    QPushButton* cmdDetails;
+    QListWidget* List1;
+    QTimer* Timer1;
+
+    // The display operations the engine, the download and the import use.
+    void addLogLine(const QString& line) override;
+    void clearLog() override;
+    int logLineCount() const override;
+    void setStatus(const QString& text) override;
+    void setTitle(const QString& text) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    void showProgressBar() override;
+    void setProgress(double fraction) override;
+    void setCancelCaption(const QString& caption) override;
+    void showWindow() override;
+    void maximise() override;
+    void closeWindow() override;
+    void showWizard() override;
+
+public slots:
+    void Command6_Click();
+    void cmdDetails_Click();
+    void Timer1_Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void openWindow();
+    void layoutControls();
+    // Lets a pending resize (after a change of window state) run now, so the code that follows
+    // sees the new size; socket data and user input wait for the next real pump.
+    void settleGeometry();
+
+    // The group-download branch of the reply handler.
+    void groupDataArrival(const QByteArray& text);
+    void handleGroupData(const QByteArray& text);
+    void writeListData(const QByteArray& data);
+    void closeListFile();
+    void listFileFailed(const QString& text);
+    void downloadFailureCleanup(int pumps);
+    // The import's loop over the lines of the open list file; returns the groups imported.
+    qint32 importRows(QSqlDatabase& db, QFile& file);
+
+    Prompter& prompter_;
+    EventPump& pump_;
+    ProgramPaths paths_;
+    NntpConversation conv_;
+    QPointer<QWidget> wizard_;
+    ListFileWriter listFile_;
+    bool opened_ = false;            // shown since the last closing
+    bool skippingReplyLine_ = false; // the rest of a reply line is still to come
+    QByteArray pendingReply_;        // the first bytes of a reply, waiting for the rest
+    bool listStarted_ = false;       // a record of the list has been written
+    QByteArray listTail_;            // the list's last bytes, until its status line is seen
+    int fullBarWidth_ = 0;
+};

@@ -1,0 +1,124 @@
+#include "engine/Attachments.h"
+
+#include "common/Clock.h"
+#include "common/EventPump.h"
+#include "common/Prompter.h"
+#include "common/modNP.h"
+#include "engine/ArticleWriter.h"
+#include "engine/NntpConversation.h"
+#include "engine/NntpDisplay.h"
+#include "engine/PostingSettings.h"
+#include "engine/UuEncoder.h"
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Text attachments go out in pieces of a little more than 800 characters.
+constexpr qsizetype kTextPiece = 801;
+// While a file is encoded, pending events (replies, Cancel) run after a piece of lines whenever
+// this much time has passed since the last pump. A pump after every single line would cost far
+// more than the encoding itself (100 MiB: about 35 s instead of 0.3 s). The writer's wait for
+// room in the socket pumps as well.
+constexpr qint64 kPumpIntervalMs = 5;
+
+// Why the attachment folder cannot be listed, in the system's words; empty when it can.
+QString folderFailure(const QString& dir)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(QFile::encodeName(dir).toStdString(), ec);
+    return ec ? QString::fromLocal8Bit(ec.message()) : QString();
+}
+
+bool connectionUsable(NntpConversation& conv)
+{
+    return !conv.s.aborted && conv.isConnected();
+}
+
+void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path)
+{
+    const Clock& clock = conv.clock();
+    qint64 lastPump = clock.nowMs();
+    uuencodeFile(path, [&](QByteArrayView lines) {
+        out.write(QByteArray::fromRawData(lines.data(), lines.size()));
+        const qint64 now = clock.nowMs();
+        if (now - lastPump >= kPumpIntervalMs) {
+            conv.pump().pump();
+            lastPump = now;
+        }
+        // After Cancel the connection is closed and the remaining lines would be lost anyway.
+        return connectionUsable(conv);
+    });
+}
+
+} // namespace
+
+bool setupAttachments(NntpConversation& conv, const PostingSettings& settings)
+{
+    NntpSession& s = conv.s;
+    conv.pump().pump();
+    conv.display().addLogLine(QStringLiteral("Verifying Attachments..."));
+    conv.display().setStatus(QStringLiteral("Verifying Attachments..."));
+
+    s.attachmentsPerPost = settings.attachmentsPerPostChoice;
+    s.haveAttachments = false;
+    s.encodeAttachments = settings.binaryAttachments;
+    if (!settings.attachFromDirectory || settings.attachmentDirectory.isEmpty())
+        return true;
+
+    s.attachmentCount = 0;
+    s.attachOptionSet = true;
+    s.attachmentPaths = {QString()};
+    const QString dir = withBackslash(settings.attachmentDirectory);
+    const QString failure = folderFailure(dir);
+    if (!failure.isEmpty()) {
+        conv.prompter().info(QStringLiteral("Ravenwire"),
+                             failure + QStringLiteral(" in setupAttachments()  Please make sure you "
+                                                      "have enough disk space to encode attachments."));
+        return false;
+    }
+    const QStringList names = listPlainFiles(dir, QStringLiteral("*"));
+    for (const QString& name : names) {
+        s.haveAttachments = true;
+        ++s.attachmentCount;
+        s.attachmentPaths.append(dir + name);
+        conv.pump().pump();
+    }
+    return true;
+}
+
+void SendFile(NntpConversation& conv, ArticleWriter& out, const QString& pathandfile)
+{
+    QFile file(pathandfile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    LineEndNormaliser normaliser;
+    QByteArray collected;
+    char block[64 * 1024];
+    while (connectionUsable(conv)) {
+        const qint64 n = file.read(block, sizeof block);
+        if (n <= 0)
+            break;
+        normaliser.feed(block, n, collected);
+        qsizetype at = 0;
+        for (; collected.size() - at > kTextPiece - 1; at += kTextPiece)
+            out.write(collected.mid(at, kTextPiece));
+        collected.remove(0, at);
+    }
+    if (!collected.isEmpty())
+        out.write(collected);
+}
+
+void sendAttachment(NntpConversation& conv, ArticleWriter& out, int att)
+{
+    const NntpSession& s = conv.s;
+    if (att < 1 || att >= s.attachmentPaths.size())
+        return;
+    const QString path = s.attachmentPaths.at(att);
+    if (s.encodeAttachments)
+        sendEncoded(conv, out, path);
+    else
+        SendFile(conv, out, path);
+}

@@ -1,0 +1,325 @@
+#include "engine/NntpConversation.h"
+
+#include "common/Clock.h"
+#include "common/EventPump.h"
+#include "common/Prompter.h"
+#include "engine/NntpDisplay.h"
+
+#include <QtMath>
+
+namespace {
+const QString kTitle = QStringLiteral("Ravenwire");
+
+const QString kAuthFailed = QStringLiteral(
+    "Ravenwire was unable to authinticate your username and password.  Please make sure you "
+    "entered the correct username and password.  If you entered a username and password and you "
+    "news server does not require them, please remove them from your server properties.");
+
+QString unableToConnect(const QString& host, NntpConversation::LogOnKind kind)
+{
+    QString text = QStringLiteral("Unable to connect to host -- ") + host
+                   + QStringLiteral(".  Make sure that your phone line is connected and that you "
+                                    "dialed the correct phone number.  Also, ensure that you "
+                                    "entered the correct News Server Name or Address.")
+                   + QStringLiteral("\n\n");
+    if (kind == NntpConversation::LogOnKind::Posting)
+        text += QStringLiteral("If you think your information is correct and you want Ravenwire "
+                               "to continue trying to connect, click YES.  Otherwise, click NO.");
+    else
+        text += QStringLiteral("If you think your settings are correct and want to try and "
+                               "connect again, click on Yes.  Otherwise, to change your "
+                               "settings, click on No.");
+    return text;
+}
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// The reply line without its line end.
+QByteArray withoutLineEnd(const QByteArray& line)
+{
+    QByteArray bare = line;
+    if (bare.endsWith('\n'))
+        bare.chop(1);
+    if (bare.endsWith('\r'))
+        bare.chop(1);
+    return bare;
+}
+} // namespace
+
+NntpConversation::NntpConversation(NntpDisplay& display, Prompter& prompter, EventPump& pump,
+                                   const Clock& clock, QObject* parent)
+    : QObject(parent), display_(display), prompter_(prompter), pump_(pump), clock_(clock),
+      ws_(std::make_unique<QTcpSocket>())
+{
+    attachSocket();
+}
+
+NntpConversation::~NntpConversation() = default;
+
+void NntpConversation::setSocket(std::unique_ptr<QTcpSocket> socket)
+{
+    if (ws_)
+        ws_->disconnect(this);
+    ws_ = std::move(socket);
+    attachSocket();
+}
+
+void NntpConversation::attachSocket()
+{
+    connect(ws_.get(), &QTcpSocket::readyRead, this, &NntpConversation::ws_DataArrival);
+    // An article goes out in several pieces; without TCP_NODELAY each one waits for the
+    // server's delayed ACK. The option can only be set once the socket exists.
+    connect(ws_.get(), &QTcpSocket::connected, this,
+            [this] { ws_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+}
+
+bool NntpConversation::isConnected() const
+{
+    return ws_->state() == QAbstractSocket::ConnectedState;
+}
+
+void NntpConversation::send(const QByteArray& bytes)
+{
+    if (isConnected())
+        ws_->write(bytes);
+}
+
+bool NntpConversation::requestConnection(const QString& host)
+{
+    ws_->abort();
+    ws_->connectToHost(host, remotePort);
+    if (ws_->state() == QAbstractSocket::UnconnectedState
+        && ws_->error() == QAbstractSocket::NetworkError) {
+        prompter_.error(kTitle, ws_->errorString()
+                                    + QStringLiteral(" Please check check you network settings "
+                                                     "and restart Ravenwire."));
+        return false;
+    }
+    return true;
+}
+
+NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& host,
+                                                                 const QString& user,
+                                                                 const QString& pass, int timeout,
+                                                                 LogOnKind kind)
+{
+    s.aborted = false;
+    s.partialReply.clear();
+    if (!requestConnection(host))
+        return LogOnOutcome::NetworkDown;
+
+    for (int attempt = 1;; ++attempt) {
+        // A request that has failed (refused, unreachable) is made again; one still under way
+        // is left to go on.
+        if (attempt > 1 && ws_->state() == QAbstractSocket::UnconnectedState
+            && !requestConnection(host))
+            return LogOnOutcome::NetworkDown;
+
+        display_.setStatus(QStringLiteral("Connecting to host..."));
+        if (attempt > 1)
+            display_.addLogLine(QStringLiteral(" "));
+        display_.addLogLine(QStringLiteral("Attempt Number  ") + QString::number(attempt));
+        display_.addLogLine(QStringLiteral("  Connecting to ") + host);
+        if (!user.trimmed().isEmpty())
+            display_.addLogLine(QStringLiteral("  username ") + user);
+        if (!pass.trimmed().isEmpty())
+            display_.addLogLine(QStringLiteral("  password ")
+                                + QString(pass.size(), QLatin1Char('*')));
+
+        const qint64 start = clock_.nowMs();
+        for (;;) {
+            const qint64 elapsed = clock_.nowMs() - start;
+            if (s.aborted || elapsed >= qint64(timeout) * 1000 || isConnected())
+                break;
+            const qint64 secs = qRound64(elapsed / 1000.0);
+            display_.setStatus(QStringLiteral("Connecting to host ")
+                               + (secs ? QString::number(secs) : QString())
+                               + QStringLiteral(" seconds"));
+            pump_.idle();
+        }
+
+        if (s.aborted)
+            return LogOnOutcome::Aborted;
+        if (isConnected())
+            break;
+        if (attempt % 3 != 0)
+            continue;
+        if (!prompter_.ask(kTitle, unableToConnect(host, kind)))
+            return LogOnOutcome::GaveUp;
+    }
+
+    if (kind == LogOnKind::Posting) {
+        display_.setStatus(QStringLiteral("Connected to host"));
+    } else {
+        display_.startAnimation();
+        display_.addLogLine(QStringLiteral("Connected to host"));
+    }
+    pump_.pump();
+
+    if (user.trimmed().isEmpty()) {
+        s.authAccepted = true;
+        return LogOnOutcome::LoggedOn;
+    }
+
+    display_.addLogLine(QStringLiteral("Checking Username..."));
+    display_.setStatus(QStringLiteral("Checking Username..."));
+    s.authAccepted = false;
+    s.passRequested = false;
+    // A line break inside AUTHINFO would end the command early and send the rest as a command
+    // of its own.
+    if (holdsLineBreak(user) || holdsLineBreak(pass)) {
+        display_.addLogLine(
+            QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]: not sent"));
+        if (!s.aborted)
+            prompter_.info(kTitle, kAuthFailed);
+        return LogOnOutcome::LogOnFailed;
+    }
+    send("authinfo user " + user.toUtf8() + "\r\n");
+    waitFor(s.passRequested, timeout);
+    if (!s.passRequested) {
+        if (!s.aborted)
+            prompter_.info(kTitle, kAuthFailed);
+        return LogOnOutcome::LogOnFailed;
+    }
+    display_.addLogLine(QStringLiteral("Checking Password..."));
+    display_.setStatus(QStringLiteral("Checking Password..."));
+    send("authinfo pass " + pass.toUtf8() + "\r\n");
+    waitFor(s.authAccepted, timeout);
+    if (!s.authAccepted) {
+        if (!s.aborted)
+            prompter_.info(kTitle, kAuthFailed);
+        return LogOnOutcome::LogOnFailed;
+    }
+    return LogOnOutcome::LoggedOn;
+}
+
+void NntpConversation::waitFor(const bool& flag, int seconds)
+{
+    // What is queued goes out now, not at the next round of the event loop.
+    if (isConnected())
+        ws_->flush();
+    const qint64 end = clock_.nowMs() + qint64(seconds) * 1000;
+    while (!flag && !s.aborted && isConnected() && clock_.nowMs() < end)
+        pump_.idle();
+}
+
+void NntpConversation::wait(int seconds)
+{
+    s.replyReceived = false;
+    waitFor(s.replyReceived, seconds);
+}
+
+void NntpConversation::failureCleanup(int pumps)
+{
+    s.aborted = true;
+    send("QUIT\r\n");
+    for (int i = 0; i < pumps; ++i)
+        pump_.pump();
+    ws_->close();
+    s.postNews = false;
+    display_.showWizard();
+    display_.closeWindow();
+}
+
+void NntpConversation::ws_DataArrival()
+{
+    if (s.aborted)
+        return;
+    if (s.gettingGroups) {
+        const QByteArray data = ws_->readAll();
+        if (groupDataHandler)
+            groupDataHandler(data);
+        return;
+    }
+    if (!s.postNews)
+        return;
+
+    // Replies are judged line by line: an arrival may hold several replies, or a reply may be
+    // split across arrivals. An incomplete line waits for the rest.
+    s.partialReply += ws_->readAll();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = s.partialReply.indexOf('\n', from);
+        if (end < 0)
+            break;
+        handleReplyLine(s.partialReply.mid(from, end + 1 - from));
+        from = end + 1;
+        if (s.aborted) {
+            // Nothing after a stopping reply is looked at.
+            s.partialReply.clear();
+            return;
+        }
+    }
+    s.partialReply.remove(0, from);
+}
+
+void NntpConversation::handleReplyLine(const QByteArray& line)
+{
+    const QByteArray head = line.left(4);
+    const QString whole = QString::fromUtf8(line);
+    const QString bare = QString::fromUtf8(withoutLineEnd(line));
+    auto fail = [this] { s.failCount += s.articleGroups; };
+
+    if (head == "200 ") {
+        s.postingAllowed = true;
+        s.replyReceived = true;
+    } else if (head == "201 ") {
+        s.aborted = true;
+        display_.addLogLine(QStringLiteral("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
+        pump_.pump();
+    } else if (line.contains("240 ")) {
+        s.replyReceived = true;
+    } else if (line.contains("340 ")) {
+        s.replyReceived = true;
+        s.articleWanted = true;
+    } else if (head == "381 ") {
+        s.passRequested = true;
+    } else if (line.contains("411 ")) {
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING [NO SUCH NEWS GROUP]: ") + bare);
+    } else if (line.contains("400 ")) {
+        s.replyReceived = true;
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING [SERVICE DISCONTINUES]: ") + bare);
+    } else if (line.contains("435 ")) {
+        s.replyReceived = true;
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: ")
+                            + bare);
+    } else if (line.contains("437 ")) {
+        s.replyReceived = true;
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING [ARTICLE REJECTED]: ") + bare);
+    } else if (line.contains("440 ")) {
+        s.replyReceived = true;
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING [POSTING NOT ALLOWED]: ") + bare);
+    } else if (line.contains("441 ")) {
+        s.replyReceived = true;
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING: [POSTING FAILED]") + bare);
+    } else if (line.contains("500 ")) {
+        s.replyReceived = true;
+        fail();
+        display_.addLogLine(QStringLiteral("WARNING [COMMAND NOT RECOGNIZED]: ") + whole);
+    } else if (line.contains("501 ")) {
+        s.replyReceived = true;
+        fail();
+    } else if (line.contains("502 ")) {
+        s.aborted = true;
+        display_.addLogLine(QStringLiteral("WARNING [ACCESS RESTRICTION - ACCESS DENIED]: ")
+                            + whole);
+        prompter_.info(kTitle, whole);
+    } else if (line.contains("503 ")) {
+        s.aborted = true;
+        prompter_.info(kTitle, whole);
+    } else if (line.contains("281 ")) {
+        s.authAccepted = true;
+    } else if (s.inPostLoop) {
+        s.replyReceived = true;
+        fail();
+    }
+}

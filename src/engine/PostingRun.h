@@ -1,0 +1,34 @@
+#pragma once
+// The posting run: one article per lot of groups of a list, with rotating subjects and bodies,
+// optional attachment articles after each post, a delay between posts and a summary at the end.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class NntpConversation;
+struct NntpSession;
+struct PostingSettings;
+struct ProgramPaths;
+
+// The list's groups with a cursor on the current one.
+struct GroupCursor {
+    QStringList rows;
+    qsizetype pos = 0;
+    bool pastEnd() const { return pos >= rows.size(); }
+};
+
+// The run. It returns when the run has ended; the progress window may still be open then.
+void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths);
+
+// The Newsgroups value of the next article: the current group and, when xPost is 2 or more, up
+// to xPost - 1 following ones, joined by ",". Adds the extra groups to postCount, stores the
+// value in groupLine and leaves the cursor on the last group used (or past the end).
+QString getGroup(NntpSession& s, GroupCursor& rs, int xPost);
+
+// The pause between posts, with a countdown caption; ends early when the run is aborted.
+void delayPost(NntpConversation& conv, int waitTime);
+
+// The summary lines written at the end of a run.
+QStringList summaryLines(qint32 postCount, qint32 failCount);
+// The text of the completion message.
+QString completionMessage(qint32 postCount);

@@ -1,0 +1,516 @@
+// The group download and import in the real progress window, against the fake server (for
+// the replies a real server cannot be made to give) or by handing arrivals to the handler.
+#include "CatalogueFixture.h"
+#include "FakeNntpServer.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+const QString kDoneTitle = QStringLiteral("Ravenwire.");
+
+QString doneText(int n)
+{
+    return QStringLiteral("Done updating the RW Database with  %1 news groups.").arg(n);
+}
+
+// A fake server that answers LIST with its status line only: the test hands the rest of the
+// list to the handler itself, arrival by arrival.
+void answerListWithStatusOnly(FakeNntpServer& fake)
+{
+    fake.onCommand = [](FakeNntpServer& f, const QByteArray& line) {
+        if (!line.toUpper().startsWith("LIST"))
+            return false;
+        f.send("215 list of newsgroups follows\r\n");
+        return true;
+    };
+}
+
+QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QList<QByteArray> out;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int size = 1 + rng.bounded(maxSize);
+        out << bytes.mid(i, size);
+        i += size;
+    }
+    return out;
+}
+} // namespace
+
+class TestGroupDownload : public QObject {
+    Q_OBJECT
+
+    // Starts a download from `fake` for server 7 and returns once downloadGroups has returned.
+    void startDownload(CatalogueFixture& f, FakeNntpServer& fake, const QString& user = {},
+                       const QString& pass = {})
+    {
+        f.ws.conversation().remotePort = fake.port();
+        f.wizard.hide();
+        f.ws.show();
+        f.ws.downloadGroups(QStringLiteral("127.0.0.1"), user, pass, 7, 30);
+    }
+
+    // Hands the list (less its status line, which the fake server sent) to the handler.
+    void feed(CatalogueFixture& f, const QList<QByteArray>& arrivals)
+    {
+        for (const QByteArray& a : arrivals)
+            f.ws.conversation().groupDataHandler(a);
+    }
+
+private slots:
+    // The whole list from the server in one go: the log, the file, the rows, the message.
+    void downloadFromServer()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.groups = {"alt.one", "alt.two", "comp.three"};
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
+
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(3)});
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two", "comp.three"}));
+        QCOMPARE(f.ws.List1->item(0)->text(), QStringLiteral("Max timeout... 30 seconds."));
+        QStringList log;
+        for (int i = 0; i < f.ws.List1->count(); ++i)
+            log << f.ws.List1->item(i)->text();
+        QVERIFY(log.contains("Connected to host"));
+        QVERIFY(log.contains("Requesting list from 127.0.0.1..."));
+        QVERIFY(!log.contains("Checking Username..."));
+        QCOMPARE(log.mid(log.size() - 3),
+                 (QStringList{"Done downloading news groups from server.", QString(48, '-'),
+                              " Importing groups into RW DB..."}));
+        for (const QByteArray& c : fake.commands)
+            QVERIFY(!c.toUpper().startsWith("AUTHINFO"));
+        QVERIFY(fake.commands.contains("MODE READER"));
+        QVERIFY(fake.commands.contains("list "));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(f.ws.session().listComplete);
+        // Each arrival is one record; the file ends with the terminating line and a quote.
+        const QByteArray file = f.listFile();
+        QVERIFY(file.startsWith("\"215 "));
+        QVERIFY(file.endsWith("\r\n.\r\n\"\r\n"));
+    }
+
+    // Lists of many shapes handed to the handler arrival by arrival: every group arrives whole.
+    void listShapes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("counted");
+
+        const QByteArray end = ".\r\n";
+        QTest::newRow("no groups") << QList<QByteArray>{end} << QStringList{} << 0;
+
+        const QStringList many = groupNames(100000, QStringLiteral("comp.random.g"));
+        const QByteArray manyBody = listReply(many).mid(32);
+        QTest::newRow("100000 groups in random pieces up to 64 KiB")
+            << randomPieces(manyBody, 64 * 1024, 4) << many << 100000;
+
+        const QStringList thousand = groupNames(1000);
+        QList<QByteArray> bytes;
+        for (char c : listReply(thousand).mid(32))
+            bytes << QByteArray(1, c);
+        QTest::newRow("1000 groups one byte at a time") << bytes << thousand << 1000;
+
+        QTest::newRow("lines without a blank")
+            << QList<QByteArray>{"alt.a 1 1 y\r\nnoblank\r\n\r\nalt.b 1 1 y\r\n.\r\n"}
+            << QStringList{"alt.a", "alt.b"} << 2;
+
+        const QString longName = QStringLiteral("alt.") + QString(100 * 1024, 'x');
+        QTest::newRow("a line of 100 KiB")
+            << randomPieces(listReply({"alt.before", longName, "alt.after"}).mid(32), 4096, 9)
+            << QStringList{"alt.after", "alt.before", longName} << 3;
+
+        QTest::newRow("binary bytes")
+            << QList<QByteArray>{QByteArray("alt.\x01\x7f\xe9\xff 1 1 y\r\nalt.\x00nul 1 1 y\r\n"
+                                            "alt.b 1 1 y\r\n.\r\n",
+                                            48)}
+            << QStringList{QString::fromLatin1("alt.\x01\x7f\xe9\xff"),
+                           QString::fromLatin1(QByteArray("alt.\x00nul", 8)), "alt.b"}
+            << 3;
+
+        QTest::newRow("terminating line split after its dot")
+            << QList<QByteArray>{"alt.a 1 1 y\r\n.", "\r\n"} << QStringList{"alt.a"} << 1;
+        QTest::newRow("terminating line split after its CR")
+            << QList<QByteArray>{"alt.a 1 1 y\r\n.\r", "\n"} << QStringList{"alt.a"} << 1;
+        QTest::newRow("a 502 reply after the list request is list data")
+            << QList<QByteArray>{"502 x\r\nalt.a 1 1 y\r\n.\r\n"} << QStringList{"502", "alt.a"}
+            << 2;
+    }
+    void listShapes()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(QStringList, expected);
+        QFETCH(int, counted);
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QVERIFY(f.ws.session().listAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+
+        feed(f, arrivals);
+
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(counted)});
+        QCOMPARE(f.storedGroups(7), sorted(expected));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
+    // A late reply to MODE READER and the beginning of the list in one arrival: only that
+    // status line is dropped, the list lines after it are written and imported.
+    void statusLineBeforeList_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        const QByteArray list = listReply({"alt.a", "alt.b"});
+        QTest::newRow("one arrival") << QList<QByteArray>{"200 reader mode\r\n" + list};
+        QTest::newRow("status line split")
+            << QList<QByteArray>{"200 read", "er mode\r\n" + list};
+        QTest::newRow("two status lines, then the list")
+            << QList<QByteArray>{"200 greeting\r\n200 reader mode\r\n" + list};
+    }
+    void statusLineBeforeList()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [pieces](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true; // answered late, with the list
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.sendInPieces(pieces, 100);
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
+        QVERIFY(f.listFile().startsWith("\"215 list of newsgroups follows\r\nalt.a "));
+    }
+
+    // The greeting read late, in one arrival with the reply to the user name: both are seen.
+    void greetingAndReplyInOneArrival()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.greeting.clear();
+        fake.groups = {"alt.one"};
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("AUTHINFO USER"))
+                return false;
+            s.send("200 news server ready\r\n381 PASS required\r\n");
+            return true;
+        };
+        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.storedGroups(7), QStringList{"alt.one"});
+    }
+
+    // 100,000 groups over the socket in random pieces up to 64 KiB, some sent back to back.
+    void manyGroupsOverTheSocket()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        const QStringList groups = groupNames(100000, QStringLiteral("comp.socket.g"));
+        const QList<QByteArray> pieces = randomPieces(listReply(groups), 64 * 1024, 11);
+        fake.onCommand = [pieces](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.sendInPieces(pieces, 2);
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 60000);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(100000)});
+        QCOMPARE(f.storedGroups(7), sorted(groups));
+    }
+
+    // The whole reply, status line included, one byte an arrival: the request is accepted
+    // and every group stored.
+    void wholeReplyOneByteAtATime()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        const QByteArray reply = listReply(groupNames(1000));
+        fake.onCommand = [&f, reply](FakeNntpServer&, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true;
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            QTimer::singleShot(0, &f.ws, [&f, reply] {
+                for (char c : reply)
+                    f.ws.conversation().groupDataHandler(QByteArray(1, c));
+            });
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(1000)});
+        QCOMPARE(f.storedGroups(7), sorted(groupNames(1000)));
+    }
+
+    // Records keep the arrivals as they came; the status shows the length divided by 35.
+    void recordsAndStatus()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+        feed(f, {"alt.a 1 1 y\r\nalt.", "b 1 1 y\r\n"});
+        const QByteArray expected = "\"215 list of newsgroups follows\r\n\"\r\n"
+                                    "\"alt.a 1 1 y\r\nalt.\"\r\n\"b 1 1 y\r\n\"\r\n";
+        QCOMPARE(f.listFile(), expected);
+        QCOMPARE(f.ws.Label1->text(), QString::number(qRound(expected.size() / 35.0)));
+        feed(f, {".\r\n"});
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
+    }
+
+    // Cancel in the middle of the import keeps every row stored before it, and the message
+    // reports them.
+    void cancelDuringImport()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+        QStringList titles;
+        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
+            titles << title;
+            if (title == QStringLiteral("Importing Groups (303)"))
+                f.ws.Command6->click();
+        });
+        feed(f, {listReply(groupNames(1000)).mid(32)});
+
+        QVERIFY(titles.contains("Importing Groups (101)"));
+        QVERIFY(!titles.contains("Importing Groups (404)"));
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(303)});
+        QCOMPARE(f.storedGroups(7).size(), 303);
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(!f.ws.isVisible());
+    }
+
+    // A second import of the same server adds only the new groups; known ones keep their flags.
+    void secondImportKeepsFlags()
+    {
+        CatalogueFixture f;
+        {
+            FakeNntpServer fake;
+            fake.groups.clear();
+            for (const QString& g : groupNames(500))
+                fake.groups << g.toLatin1();
+            startDownload(f, fake);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
+        }
+        f.sql("UPDATE tblMaster SET List3 = 'Y' WHERE Details = ?", {"alt.test.g7"});
+        f.prompter.calls.clear();
+        {
+            FakeNntpServer fake;
+            for (const QString& g : groupNames(600))
+                fake.groups << g.toLatin1();
+            startDownload(f, fake);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
+        }
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(600)});
+        QCOMPARE(f.storedGroups(7), sorted(groupNames(600)));
+        QCOMPARE(f.sql("SELECT List3 FROM tblMaster WHERE Details = ?", {"alt.test.g7"}).toString(),
+                 QStringLiteral("Y"));
+        QCOMPARE(f.sql("SELECT count(*) FROM tblMaster WHERE List3 = 'Y'").toInt(), 1);
+    }
+
+    // A refusal with 480 at any time: one message, the window closed, nothing imported.
+    void refusedWith480_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("alone") << QByteArray("480 Authentication required for command\r\n");
+        QTest::newRow("with more text") << QByteArray("480 Authentication required\r\n"
+                                                      "215 ignored\r\nalt.a 1 1 y\r\n.\r\n");
+    }
+    void refusedWith480()
+    {
+        QFETCH(QByteArray, reply);
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [reply](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.send(reply);
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"You must have a valid username and password to download groups "
+                             "from this news server."});
+        QVERIFY(f.ws.session().aborted);
+        QVERIFY(!f.ws.isVisible());
+        QCOMPARE(f.ws.session().listFileNo, qint16(-9999));
+        QCOMPARE(f.storedGroups(7), QStringList{});
+    }
+
+    // A 502 reply before the list request: its own text as the message, then the failure
+    // clean-up without a message of its own.
+    void refusedWith502BeforeList()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("AUTHINFO USER"))
+                return false;
+            s.send("502 access denied\r\n");
+            return true;
+        };
+        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text, QStringLiteral("502 access denied\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!fake.commands.contains("list "));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+    }
+
+    // A refusing reply that ends in a full stop before the list request: the log-on fails,
+    // nothing is closed or imported.
+    void fullStopBeforeListRequest()
+    {
+        CatalogueFixture f(100);
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("AUTHINFO PASS"))
+                return false;
+            s.send("482 Authentication rejected.\r\n.\r\n");
+            return true;
+        };
+        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QVERIFY(f.prompter.calls[0].text.startsWith("Ravenwire was unable to authinticate"));
+        QVERIFY(!f.ws.session().listComplete);
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
+    // The list request is not accepted in time (the clock is the test's).
+    void listNotAccepted()
+    {
+        CatalogueFixture f(100);
+        FakeNntpServer fake;
+        // Neither the list request nor MODE READER is answered (a late 200 reply to MODE
+        // READER would be taken as acceptance).
+        fake.onCommand = [](FakeNntpServer&, const QByteArray& line) {
+            return line.toUpper().startsWith("LIST") || line.toUpper().startsWith("MODE");
+        };
+        startDownload(f, fake);
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Ravenwire was unable to retrieve the groups from the specified news "
+                             "server."});
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
+    // The list file cannot be made or written, or the database cannot be opened for the
+    // import: one message, and the failure clean-up.
+    void filesThatFail_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        const QString create =
+            QStringLiteral("Ravenwire was unable to create the group list file ");
+        const QString write = QStringLiteral("Ravenwire was unable to write the group list file ");
+        const QString open = QStringLiteral("Ravenwire was unable to open the RW Database ");
+        QTest::newRow("rw.txt is a folder") << "folder" << create;
+        QTest::newRow("rw.txt cannot be written") << "full" << write;
+        QTest::newRow("rw.mdb is missing") << "nodb" << open;
+        QTest::newRow("rw.mdb is not a database") << "junkdb" << open;
+        QTest::newRow("rw.mdb without tblMaster") << "notable" << open;
+    }
+    void filesThatFail()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        CatalogueFixture f;
+        const QString list = f.paths().listFile();
+        const QString db = f.paths().databaseFile();
+        if (how == "folder")
+            QVERIFY(QDir().mkpath(list));
+        if (how == "full")
+            QVERIFY(QFile::link("/dev/full", list));
+        if (how == "nodb" || how == "junkdb")
+            QVERIFY(QFile::remove(db));
+        if (how == "junkdb") {
+            QFile junk(db);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray(4096, 'j'));
+        }
+        if (how == "notable")
+            f.sql("DROP TABLE tblMaster");
+        FakeNntpServer fake;
+        fake.groups = {"alt.one", "alt.two"};
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QVERIFY2(f.prompter.calls[0].text.startsWith(message),
+                 qPrintable(f.prompter.calls[0].text));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(f.ws.session().aborted);
+    }
+
+    // The import finds no list file: one message, the window closed, the wizard back.
+    void importWithoutListFile()
+    {
+        CatalogueFixture f;
+        f.wizard.hide();
+        f.ws.show();
+        f.ws.loadlist();
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QVERIFY(f.prompter.calls[0].text.startsWith(
+            "Ravenwire was unable to read the group list file "));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
+    // Cancel while the list is being requested: no message, the wizard back.
+    void cancelDuringDownload()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [&f](FakeNntpServer&, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true;
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
+            return true;
+        };
+        startDownload(f, fake);
+        QVERIFY(fake.commands.contains("list "));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+    }
+};
+
+QTEST_MAIN(TestGroupDownload)
+#include "tst_groupdownload.moc"

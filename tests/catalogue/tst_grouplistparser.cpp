@@ -1,0 +1,245 @@
+// Reading rw.txt back: the record framing undone however often a line was split, the group
+// name rules of whole lines, and the writer's records and end-of-list detection.
+#include "catalogue/GroupListParser.h"
+#include "catalogue/ListFileWriter.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// rw.txt as the download writes it: one record per arrival.
+QByteArray frame(const QList<QByteArray>& arrivals)
+{
+    QByteArray file;
+    for (const QByteArray& a : arrivals)
+        file += '"' + a + "\"\r\n";
+    return file;
+}
+
+// The names the import takes from a file: the first line (the status line) skipped, then one
+// name per line that has one.
+QList<QByteArray> names(const QByteArray& file)
+{
+    QByteArray copy = file;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    GroupListParser parser(buffer);
+    QByteArray line;
+    parser.nextLine(line);
+    QList<QByteArray> out;
+    while (parser.nextLine(line)) {
+        const QByteArray name = GroupListParser::groupName(line);
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+QByteArray listReply(const QList<QByteArray>& groups)
+{
+    QByteArray reply = "215 list of newsgroups follows\r\n";
+    for (const QByteArray& g : groups)
+        reply += g + " 0000000010 0000000001 y\r\n";
+    return reply + ".\r\n";
+}
+
+QList<QByteArray> groupNames(int n, const char* prefix = "alt.test.group")
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < n; ++i)
+        out << QByteArray(prefix) + '.' + QByteArray::number(i);
+    return out;
+}
+
+// The reply cut into arrivals at the given offsets.
+QList<QByteArray> cutAt(const QByteArray& reply, QList<int> cuts)
+{
+    QList<QByteArray> out;
+    int from = 0;
+    for (int c : cuts) {
+        out << reply.mid(from, c - from);
+        from = c;
+    }
+    out << reply.mid(from);
+    return out;
+}
+
+QList<QByteArray> piecesOf(const QByteArray& reply, int size)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < reply.size(); i += size)
+        out << reply.mid(i, size);
+    return out;
+}
+} // namespace
+
+class TestGroupListParser : public QObject {
+    Q_OBJECT
+private slots:
+    void framingUndone_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<QList<QByteArray>>("expected");
+
+        const QByteArray three = listReply({"alt.one", "alt.two", "alt.three"});
+        const QList<QByteArray> threeNames = {"alt.one", "alt.two", "alt.three"};
+        const int two = three.indexOf("alt.two");
+
+        QTest::newRow("one piece, 250 groups")
+            << QList<QByteArray>{listReply(groupNames(250))} << groupNames(250);
+        QTest::newRow("empty list") << QList<QByteArray>{listReply({})} << QList<QByteArray>{};
+        QTest::newRow("pieces ending at line ends")
+            << cutAt(three, {two, int(three.indexOf("alt.three"))}) << threeNames;
+        QTest::newRow("a line split in two") << cutAt(three, {two + 4}) << threeNames;
+        QTest::newRow("a line split in three") << cutAt(three, {two + 2, two + 4}) << threeNames;
+        QTest::newRow("a line split in five")
+            << cutAt(three, {two + 1, two + 2, two + 3, two + 9}) << threeNames;
+        QTest::newRow("split between CR and LF")
+            << cutAt(three, {two - 1}) << threeNames;
+        QTest::newRow("status line split") << cutAt(three, {2, 5}) << threeNames;
+        QTest::newRow("terminating line split") << cutAt(three, {int(three.size()) - 2})
+                                                << threeNames;
+        QTest::newRow("one byte a piece, 1000 groups")
+            << piecesOf(listReply(groupNames(1000)), 1) << groupNames(1000);
+        QTest::newRow("first character not a letter or digit")
+            << QList<QByteArray>{listReply({"+plus", "_under", "9nine"})}
+            << QList<QByteArray>{"plus", "under", "9nine"};
+        QTest::newRow("lines without a blank")
+            << QList<QByteArray>{"215 list\r\nalt.a 1 1 y\r\nnoblank\r\nalt.b 1 1 y\r\n.\r\n"}
+            << QList<QByteArray>{"alt.a", "alt.b"};
+        QTest::newRow("a lone CR ends a line")
+            << QList<QByteArray>{"215 list\r\nalt.a 1 1 y\ralt.b 1 1 y\r\n.\r\n"}
+            << QList<QByteArray>{"alt.a", "alt.b"};
+        QTest::newRow("a quote inside a line is data")
+            << QList<QByteArray>{"215 list\r\nalt.\"q\" 1 1 y\"\r\nalt.b 1 1 y\r\n.\r\n"}
+            << QList<QByteArray>{"alt.\"q\"", "alt.b"};
+        QTest::newRow("binary bytes")
+            << QList<QByteArray>{QByteArray("215 list\r\nalt.\x01\x7f\xff\xe9 1 1 y\r\n"
+                                            "alt.b\x00x 1 1 y\r\n.\r\n",
+                                            36)}
+            << QList<QByteArray>{"alt.\x01\x7f\xff\xe9", QByteArray("alt.b\x00x", 7)};
+    }
+    void framingUndone()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(QList<QByteArray>, expected);
+        QCOMPARE(names(frame(arrivals)), expected);
+    }
+
+    // 100,000 groups in random pieces up to 64 KiB: every group whole, once.
+    void randomPieces()
+    {
+        const QList<QByteArray> groups = groupNames(100000, "comp.random");
+        const QByteArray reply = listReply(groups);
+        QRandomGenerator rng(20261222);
+        QList<QByteArray> arrivals;
+        for (qsizetype i = 0; i < reply.size();) {
+            const int size = 1 + rng.bounded(64 * 1024);
+            arrivals << reply.mid(i, size);
+            i += size;
+        }
+        QCOMPARE(names(frame(arrivals)), groups);
+    }
+
+    // A line longer than the reader's block and a CR LF pair split by a block boundary.
+    void longLinesAndBlockBoundaries()
+    {
+        const QByteArray longName = "alt." + QByteArray(100 * 1024, 'x');
+        QByteArray reply = listReply({"alt.before", longName, "alt.after"});
+        QCOMPARE(names(frame({reply})), (QList<QByteArray>{"alt.before", longName, "alt.after"}));
+
+        // The file's first 64 KiB end between the CR and the LF of a group line.
+        QByteArray pad = "alt.pad ";
+        const QByteArray head = "\"215 list\r\n";
+        pad += QByteArray(64 * 1024 - head.size() - pad.size() - 1, 'p');
+        QByteArray file = head + pad + "\r\nalt.next 1 1 y\r\n.\r\n\"\r\n";
+        QCOMPARE(file.indexOf("\r\nalt.next"), 64 * 1024 - 1);
+        QCOMPARE(names(file), (QList<QByteArray>{"alt.pad", "alt.next"}));
+    }
+
+    void countLines()
+    {
+        QByteArray file = frame(cutAt(listReply({"a.b", "c.d"}), {14}));
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        // "215 ...", the first half with its quote, the rest of it, "c.d ...", ".", a lone quote.
+        QCOMPARE(GroupListParser::countLines(buffer), 6);
+    }
+
+    void groupNameRules_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("firstChar");
+        QTest::newRow("plain") << QByteArray("alt.a 1 2 y") << QByteArray("alt.a") << int('a');
+        QTest::newRow("opening quote")
+            << QByteArray("\"alt.a 1") << QByteArray("alt.a") << int('"');
+        QTest::newRow("LF first") << QByteArray("\nalt.a 1") << QByteArray("alt.a") << 10;
+        QTest::newRow("only one removed") << QByteArray("\"\"alt.a 1") << QByteArray("\"alt.a")
+                                          << int('"');
+        QTest::newRow("no blank") << QByteArray("alt.a") << QByteArray() << int('a');
+        QTest::newRow("terminator") << QByteArray(".") << QByteArray() << int('.');
+        QTest::newRow("lone quote") << QByteArray("\"") << QByteArray() << int('"');
+        QTest::newRow("empty") << QByteArray() << QByteArray() << 0;
+        QTest::newRow("blank first") << QByteArray(" alt.a 1") << QByteArray("alt.a") << 32;
+    }
+    void groupNameRules()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, name);
+        QFETCH(int, firstChar);
+        int code = -1;
+        QCOMPARE(GroupListParser::groupName(line, &code), name);
+        QCOMPARE(code, firstChar);
+    }
+
+    void writerRecords()
+    {
+        QTemporaryDir dir;
+        ListFileWriter writer;
+        QVERIFY(writer.create(dir.filePath("rw.txt")));
+        QVERIFY(writer.appendRecord("215 list\r\nalt.a 1 1 y\r\nal"));
+        QVERIFY(writer.appendRecord("t.\"b\" 1 1 y\r\n.\r\n"));
+        writer.close();
+        QFile f(dir.filePath("rw.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray expected = "\"215 list\r\nalt.a 1 1 y\r\nal\"\r\n"
+                                    "\"t.\"b\" 1 1 y\r\n.\r\n\"\r\n";
+        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(writer.length(), qint64(expected.size()));
+        QVERIFY(!writer.appendRecord("x")); // closed
+    }
+
+    void listEndSeenAcrossArrivals_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("whole") << QList<QByteArray>{"215 x\r\na 1\r\n.\r\n"} << true;
+        QTest::newRow("dot line alone") << QList<QByteArray>{"215 x\r\na 1\r\n", ".\r\n"} << true;
+        QTest::newRow("LF alone") << QList<QByteArray>{"215 x\r\na 1\r\n.\r", "\n"} << true;
+        QTest::newRow("CR LF alone") << QList<QByteArray>{"215 x\r\na 1\r\n.", "\r\n"} << true;
+        QTest::newRow("byte by byte")
+            << QList<QByteArray>{"215 x\r\na 1\r", "\n", ".", "\r", "\n"} << true;
+        QTest::newRow("not yet") << QList<QByteArray>{"215 x\r\na 1\r\n."} << false;
+        QTest::newRow("dot ending a group line") << QList<QByteArray>{"215 x\r\na.\r\n"} << false;
+        QTest::newRow("empty list") << QList<QByteArray>{"215 x\r\n", ".", "\r\n"} << true;
+    }
+    void listEndSeenAcrossArrivals()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(bool, ends);
+        ListFileWriter writer;
+        bool seen = false;
+        for (int i = 0; i < arrivals.size(); ++i) {
+            seen = writer.seesListEnd(arrivals[i]);
+            if (i + 1 < arrivals.size())
+                QVERIFY(!seen);
+        }
+        QCOMPARE(seen, ends);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGroupListParser)
+#include "tst_grouplistparser.moc"

@@ -1,0 +1,104 @@
+// The article writer on a real socket: dot-stuffing however the text is cut into pieces, raw
+// lines sent as they stand, and the wait for room when the socket holds too much unsent data.
+#include "common/Clock.h"
+#include "common/EventPump.h"
+#include "engine/ArticleWriter.h"
+#include "engine/NntpConversation.h"
+
+#include "LoopbackPeer.h"
+#include "RecordingDisplay.h"
+#include "ScriptedPrompter.h"
+
+#include <QtTest>
+
+class TestArticleWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void dotStuffing_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("wire");
+        using L = QList<QByteArray>;
+        QTest::newRow("no dots") << L{"a\r\nb\r\n"} << QByteArray("a\r\nb\r\n");
+        QTest::newRow("dot at article start") << L{".a\r\n"} << QByteArray("..a\r\n");
+        QTest::newRow("dot after line end") << L{"a\r\n.b\r\n"} << QByteArray("a\r\n..b\r\n");
+        QTest::newRow("single-dot line") << L{"a\r\n.\r\nb\r\n"} << QByteArray("a\r\n..\r\nb\r\n");
+        QTest::newRow("dot in the middle kept") << L{"a.b\r\n"} << QByteArray("a.b\r\n");
+        QTest::newRow("two dots become three") << L{"..x\r\n"} << QByteArray("...x\r\n");
+        QTest::newRow("split before the dot") << L{"a\r\n", ".b\r\n"} << QByteArray("a\r\n..b\r\n");
+        QTest::newRow("split between CR and LF")
+            << L{"a\r", "\n.b\r\n"} << QByteArray("a\r\n..b\r\n");
+        QTest::newRow("piece not at line start") << L{"a", ".b\r\n"} << QByteArray("a.b\r\n");
+        QTest::newRow("lone LF counts as line end") << L{"a\n.b"} << QByteArray("a\n..b");
+        QTest::newRow("empty pieces") << L{"a\r\n", "", ".b"} << QByteArray("a\r\n..b");
+    }
+    void dotStuffing()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, wire);
+        RecordingDisplay display;
+        ScriptedPrompter prompter;
+        EventPump pump;
+        SteadyClock clock;
+        NntpConversation conv(display, prompter, pump, clock);
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        ArticleWriter out(conv);
+        out.beginArticle();
+        for (const QByteArray& p : pieces)
+            out.write(p);
+        // The end line goes out as it stands.
+        out.sendRaw(".\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received(), wire + ".\r\n", 5000);
+    }
+
+    void rawLinesAndNewArticle()
+    {
+        RecordingDisplay display;
+        ScriptedPrompter prompter;
+        EventPump pump;
+        SteadyClock clock;
+        NntpConversation conv(display, prompter, pump, clock);
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        ArticleWriter out(conv);
+        out.beginArticle();
+        out.write("text");
+        out.sendRaw("\r\n.\r\n");
+        out.sendRaw("POST \r\n");
+        out.beginArticle();
+        out.write(".first");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("text\r\n.\r\nPOST \r\n..first"),
+                                  5000);
+    }
+
+    void largeTextArrivesWhole()
+    {
+        // Far more than the unsent limit: the writer waits for room and nothing is lost.
+        RecordingDisplay display;
+        ScriptedPrompter prompter;
+        EventPump pump;
+        SteadyClock clock;
+        NntpConversation conv(display, prompter, pump, clock);
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        ArticleWriter out(conv);
+        out.beginArticle();
+        const QByteArray line = QByteArray(".", 1) + QByteArray(70, 'x') + "\r\n";
+        QByteArray piece;
+        for (int i = 0; i < 1000; ++i)
+            piece += line;
+        qint64 maxUnsent = 0;
+        for (int i = 0; i < 20; ++i) {
+            out.write(piece);
+            maxUnsent = qMax(maxUnsent, conv.ws().bytesToWrite());
+        }
+        QVERIFY(maxUnsent <= ArticleWriter::kMaxUnsent + piece.size() * 2);
+        const qsizetype expected = 20 * 1000 * (line.size() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), expected, 10000);
+        QVERIFY(peer.received().startsWith(".." + QByteArray(70, 'x')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArticleWriter)
+#include "tst_articlewriter.moc"

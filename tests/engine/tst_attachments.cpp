@@ -1,0 +1,237 @@
+// Attachments without a news server: finding the files of the attachment folder (and the
+// message when it cannot be listed), text attachments on a real socket with their line ends made
+// CR LF, and a large encoded file stopped by Cancel.
+#include "common/Clock.h"
+#include "common/EventPump.h"
+#include "engine/ArticleWriter.h"
+#include "engine/Attachments.h"
+#include "engine/NntpConversation.h"
+#include "engine/PostingSettings.h"
+
+#include "LoopbackPeer.h"
+#include "RecordingDisplay.h"
+#include "ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kSetupFailureTail = QStringLiteral(
+    " in setupAttachments()  Please make sure you have enough disk space to encode attachments.");
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct Conversation {
+    RecordingDisplay display;
+    ScriptedPrompter prompter;
+    EventPump pump;
+    SteadyClock clock;
+    NntpConversation conv{display, prompter, pump, clock};
+};
+
+PostingSettings attachSettings(const QString& dir, int perPost = 2, bool binary = true)
+{
+    PostingSettings s;
+    s.attachFromDirectory = true;
+    s.attachmentDirectory = dir;
+    s.attachmentsPerPostChoice = qint16(perPost);
+    s.binaryAttachments = binary;
+    return s;
+}
+
+} // namespace
+
+class TstAttachments : public QObject {
+    Q_OBJECT
+private slots:
+    void setupFindsPlainFilesByName();
+    void setupFindsNothing_data();
+    void setupFindsNothing();
+    void setupWithoutTheOption();
+    void setupFailureMessage_data();
+    void setupFailureMessage();
+    void textLineEnds_data();
+    void textLineEnds();
+    void cancelStopsALargeFile();
+};
+
+void TstAttachments::setupFindsPlainFilesByName()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/b.zip", "b"));
+    QVERIFY(writeFile(dir.path() + "/A.jpg", "a"));
+    QVERIFY(writeFile(dir.path() + "/noextension", "n"));
+    QVERIFY(writeFile(dir.path() + "/.hidden", "h"));
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(writeFile(dir.path() + "/sub/inner.bin", "i"));
+
+    Conversation c;
+    QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 3, false)));
+    const NntpSession& s = c.conv.s;
+    QVERIFY(s.haveAttachments);
+    QVERIFY(s.attachOptionSet);
+    QVERIFY(!s.encodeAttachments);
+    QCOMPARE(s.attachmentsPerPost, 3);
+    QCOMPARE(s.attachmentCount, 3);
+    const QString d = dir.path() + "/";
+    QCOMPARE(s.attachmentPaths, QList<QString>({QString(), d + "A.jpg", d + "b.zip", d + "noextension"}));
+    QCOMPARE(c.display.log, QStringList{"Verifying Attachments..."});
+    QCOMPARE(c.display.status, QString("Verifying Attachments..."));
+    QVERIFY(c.prompter.calls.isEmpty());
+}
+
+void TstAttachments::setupFindsNothing_data()
+{
+    QTest::addColumn<bool>("withSubfolder");
+    QTest::newRow("empty folder") << false;
+    QTest::newRow("a folder holding only a subfolder") << true;
+}
+
+void TstAttachments::setupFindsNothing()
+{
+    QFETCH(bool, withSubfolder);
+    QTemporaryDir dir;
+    if (withSubfolder) {
+        QVERIFY(QDir(dir.path()).mkdir("only"));
+        QVERIFY(writeFile(dir.path() + "/only/file.bin", "x"));
+    }
+    Conversation c;
+    c.conv.s.haveAttachments = true; // left over from an earlier run
+    QVERIFY(setupAttachments(c.conv, attachSettings(dir.path())));
+    QVERIFY(!c.conv.s.haveAttachments);
+    QVERIFY(c.conv.s.attachOptionSet);
+    QCOMPARE(c.conv.s.attachmentCount, 0);
+    QVERIFY(c.prompter.calls.isEmpty());
+}
+
+void TstAttachments::setupWithoutTheOption()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/a.bin", "a"));
+    Conversation c;
+    PostingSettings off = attachSettings(dir.path(), 4);
+    off.attachFromDirectory = false;
+    QVERIFY(setupAttachments(c.conv, off));
+    QVERIFY(!c.conv.s.haveAttachments);
+    QVERIFY(!c.conv.s.attachOptionSet);
+    QCOMPARE(c.conv.s.attachmentsPerPost, 4);
+
+    QVERIFY(setupAttachments(c.conv, attachSettings(QString())));
+    QVERIFY(!c.conv.s.haveAttachments);
+    QVERIFY(!c.conv.s.attachOptionSet);
+    QVERIFY(c.prompter.calls.isEmpty());
+}
+
+void TstAttachments::setupFailureMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("missing folder") << "gone" << "No such file or directory";
+    QTest::newRow("a file, not a folder") << "plain.txt" << "Not a directory";
+}
+
+void TstAttachments::setupFailureMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/plain.txt", "x"));
+    Conversation c;
+    QVERIFY(!setupAttachments(c.conv, attachSettings(dir.path() + "/" + name)));
+    QCOMPARE(c.prompter.calls.size(), 1);
+    QCOMPARE(c.prompter.calls[0].kind, QString("info"));
+    QCOMPARE(c.prompter.calls[0].title, QString("Ravenwire"));
+    QCOMPARE(c.prompter.calls[0].text, description + kSetupFailureTail);
+    QVERIFY(!c.conv.s.haveAttachments);
+}
+
+void TstAttachments::textLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QByteArray("one\r\ntwo\r\n");
+    QTest::newRow("CR LF stays CR LF") << QByteArray("one\r\ntwo\r\n") << QByteArray("one\r\ntwo\r\n");
+    QTest::newRow("mixed, lone CR kept, no end")
+        << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\rd");
+    QTest::newRow("dot lines stuffed")
+        << QByteArray(".first\n.\nx.y\n") << QByteArray("..first\r\n..\r\nx.y\r\n");
+    // A CR LF pair split by the 64 KiB read block, and many 801-character pieces.
+    const QByteArray longLine = QByteArray(65535, 'x');
+    QTest::newRow("CR LF across a read block")
+        << QByteArray(longLine + "\r\n.z\n") << QByteArray(longLine + "\r\n..z\r\n");
+    QByteArray lines, crlf;
+    for (int i = 0; i < 3000; ++i) {
+        lines += QByteArray::number(i) + (i % 7 == 0 ? "\n" : " ");
+        crlf += QByteArray::number(i) + (i % 7 == 0 ? "\r\n" : " ");
+    }
+    QTest::newRow("many pieces") << lines << crlf;
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+}
+
+void TstAttachments::textLineEnds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, wire);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/text.txt";
+    QVERIFY(writeFile(path, file));
+
+    Conversation c;
+    LoopbackPeer peer;
+    QVERIFY(peer.connect(c.conv.ws()));
+    QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 1, false)));
+    QCOMPARE(c.conv.s.attachmentCount, 1);
+    ArticleWriter out(c.conv);
+    out.beginArticle();
+    sendAttachment(c.conv, out, 1);
+    c.conv.ws().disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 10000);
+    QCOMPARE(peer.received(), wire);
+}
+
+void TstAttachments::cancelStopsALargeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/large.bin";
+    const qint64 size = 64 * 1024 * 1024;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+    }
+    Conversation c;
+    LoopbackPeer peer;
+    QVERIFY(peer.connect(c.conv.ws()));
+    QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 1, true)));
+    // Cancel as the progress window does it, once the first MiB has arrived: set the stop flag
+    // and close the connection.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (peer.received().size() < 1024 * 1024)
+            return;
+        c.conv.s.aborted = true;
+        c.conv.ws().abort();
+        cancel.stop();
+    });
+    cancel.start(0);
+    ArticleWriter out(c.conv);
+    out.beginArticle();
+    sendAttachment(c.conv, out, 1);
+    QVERIFY(c.conv.s.aborted);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 10000);
+    // The whole file encoded would be about 86 MB; only the lines before Cancel went out.
+    const qsizetype got = peer.received().size();
+    QVERIFY2(got >= 1024 * 1024 && got < 16 * 1024 * 1024, qPrintable(QString::number(got)));
+    QVERIFY(peer.received().startsWith("begin 644 large.bin\r\nM````"));
+}
+
+QTEST_MAIN(TstAttachments)
+#include "tst_attachments.moc"

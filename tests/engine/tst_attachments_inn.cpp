@@ -1,0 +1,260 @@
+// Attachment articles posted by whole runs to a real INN on 127.0.0.1 and read back from its
+// spool: uuencoded files of many sizes decoded by GNU uudecode and by Python's binascii give the
+// original bytes; files rotate across posts with numbered subjects; text attachments arrive with
+// CR LF line ends; no files means no numbering; a missing folder ends the run with its message.
+#include "engine/PostingRun.h"
+
+#include "InnServer.h"
+#include "PostingFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kPostDB = QStringLiteral("rwPostDB");
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(qsizetype n, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+QByteArray subjectOf(const QByteArray& article)
+{
+    const qsizetype end = article.indexOf("\r\n\r\n");
+    for (const QByteArray& line : article.left(end).split('\n')) {
+        if (line.startsWith("Subject: "))
+            return line.mid(9).chopped(line.endsWith('\r') ? 1 : 0);
+    }
+    return {};
+}
+
+// The body as the sender meant it: after the header block, the terminating line taken off and
+// the doubled dots undone.
+QByteArray bodyOf(const QByteArray& article)
+{
+    QByteArray body;
+    const QByteArray wire = article.mid(article.indexOf("\r\n\r\n") + 4);
+    qsizetype at = 0;
+    while (at < wire.size()) {
+        qsizetype nl = wire.indexOf('\n', at);
+        nl = nl < 0 ? wire.size() : nl + 1;
+        const QByteArray line = wire.mid(at, nl - at);
+        at = nl;
+        if (line == ".\r\n")
+            break;
+        body += line.startsWith('.') ? line.mid(1) : line;
+    }
+    return body;
+}
+
+// Decodes an uuencoded text with a program; the decoded bytes, or why it failed.
+bool decode(const QString& program, const QStringList& args, const QString& out, QByteArray& bytes,
+            QString& why)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        why = program + ": " + QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    bytes = readFile(out);
+    return true;
+}
+
+// Python's strict decoder, line by line from "begin" to "end", each line with its CR LF.
+const char* kPythonDecoder = R"(
+import binascii, sys
+lines = open(sys.argv[1], 'rb').read().splitlines(keepends=True)
+i = 0
+while not lines[i].startswith(b'begin 644 '):
+    i += 1
+out = bytearray()
+for line in lines[i + 1:]:
+    if line.rstrip(b'\r\n') == b'end':
+        break
+    out += binascii.a2b_uu(line)
+else:
+    sys.exit('no end line')
+open(sys.argv[2], 'wb').write(out)
+)";
+
+} // namespace
+
+class TstAttachmentsInn : public QObject {
+    Q_OBJECT
+    InnServer inn_;
+
+    // One run of doPosts over `groups` with the attachment folder `dir`.
+    void run(PostingFixture& f, const QStringList& groups, const QString& dir, int perPost, bool binary)
+    {
+        QVERIFY(f.makeDatabase(groups));
+        f.settings.subjectList = {"Files"};
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = dir;
+        f.settings.attachmentsPerPostChoice = qint16(perPost);
+        f.settings.binaryAttachments = binary;
+        f.conv.remotePort = inn_.port();
+        doPosts(f.conv, f.settings, f.dir.paths());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStringList groups = {"rw.att.rotation.g1", "rw.att.rotation.g2", "rw.att.text",
+                              "rw.att.empty", "rw.att.subfolder", "rw.att.missing"};
+        for (int i = 0; i < 9; ++i)
+            groups << "rw.att.size" + QString::number(i);
+        QVERIFY2(inn_.start(InnServer::Mode::Open, groups), qPrintable(inn_.error()));
+    }
+    void cleanupTestCase() { inn_.stop(); }
+    void cleanup() { closeConnection(kPostDB); }
+
+    void decodesToTheOriginal_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<qsizetype>("size");
+        const qsizetype sizes[] = {0, 1, 2, 14, 44, 45, 46, 1000, 1024 * 1024};
+        for (int i = 0; i < 9; ++i)
+            QTest::addRow("%lld bytes", qlonglong(sizes[i])) << i << sizes[i];
+    }
+    void decodesToTheOriginal()
+    {
+        QFETCH(int, group);
+        QFETCH(qsizetype, size);
+        QTemporaryDir att;
+        const QByteArray original = randomBytes(size, quint32(size) + 7);
+        QVERIFY(writeFile(att.path() + "/data.bin", original));
+
+        PostingFixture f(100);
+        const QString name = "rw.att.size" + QString::number(group);
+        run(f, {name}, att.path(), 1, true);
+        QCOMPARE(f.conv.s.failCount, 0);
+
+        const QList<QByteArray> stored = inn_.articles(name);
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(subjectOf(stored[0]), QByteArray("Files   [1/2]"));
+        QCOMPARE(subjectOf(stored[1]), QByteArray("Files   [2/2]"));
+        const QByteArray text = bodyOf(stored[1]);
+        QVERIFY(text.startsWith("begin 644 data.bin\r\n"));
+        QVERIFY(text.endsWith("`\r\nend\r\n\r\n\r\n"));
+
+        QTemporaryDir work;
+        const QString uu = work.path() + "/in.uu";
+        QVERIFY(writeFile(uu, text));
+        QByteArray decoded;
+        QString why;
+        QVERIFY2(decode("uudecode", {"-o", work.path() + "/gnu.bin", uu}, work.path() + "/gnu.bin",
+                        decoded, why),
+                 qPrintable(why));
+        QVERIFY(decoded == original);
+        QVERIFY2(decode("python3", {"-c", kPythonDecoder, uu, work.path() + "/py.bin"},
+                        work.path() + "/py.bin", decoded, why),
+                 qPrintable(why));
+        QVERIFY(decoded == original);
+    }
+
+    // Three files, two per post: every post is numbered out of 3 and the files go in turn.
+    void filesRotateAcrossPosts()
+    {
+        QTemporaryDir att;
+        for (const char* n : {"1.bin", "2.bin", "3.bin"})
+            QVERIFY(writeFile(att.path() + "/" + n, QByteArray("content of ") + n));
+        PostingFixture f(100);
+        run(f, {"rw.att.rotation.g1", "rw.att.rotation.g2"}, att.path(), 2, true);
+        QCOMPARE(f.conv.s.postCount, 2);
+        QCOMPARE(f.conv.s.failCount, 0);
+
+        const QList<QList<QByteArray>> expectedFiles = {{"1.bin", "2.bin"}, {"3.bin", "1.bin"}};
+        for (int post = 0; post < 2; ++post) {
+            const QList<QByteArray> stored = inn_.articles("rw.att.rotation.g" + QString::number(post + 1));
+            QCOMPARE(stored.size(), 3);
+            QCOMPARE(subjectOf(stored[0]), QByteArray("Files   [1/3]"));
+            QCOMPARE(subjectOf(stored[1]), QByteArray("Files   [2/3]"));
+            QCOMPARE(subjectOf(stored[2]), QByteArray("Files   [3/3]"));
+            for (int k = 0; k < 2; ++k)
+                QVERIFY(bodyOf(stored[k + 1]).startsWith("begin 644 " + expectedFiles[post][k] + "\r\n"));
+        }
+        QCOMPARE(f.display.log.filter(" > Posting Attachment: ").size(), 4);
+    }
+
+    void textAttachmentsArriveWithCrLf()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/a-lf.txt", "first line\n.dot line\nlast line\n"));
+        QVERIFY(writeFile(att.path() + "/b-crlf.txt", "first line\r\n.dot line\r\nlast line\r\n"));
+        PostingFixture f(100);
+        run(f, {"rw.att.text"}, att.path(), 2, false);
+        QCOMPARE(f.conv.s.failCount, 0);
+
+        const QList<QByteArray> stored = inn_.articles("rw.att.text");
+        QCOMPARE(stored.size(), 3);
+        // The wire form: CR LF line ends, the dot line doubled, then the article's end lines.
+        const QByteArray wire = "first line\r\n..dot line\r\nlast line\r\n\r\n\r\n.\r\n";
+        for (int k = 1; k <= 2; ++k)
+            QCOMPARE(stored[k].mid(stored[k].indexOf("\r\n\r\n") + 4), wire);
+    }
+
+    void noFilesNoNumbering_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("withSubfolder");
+        QTest::newRow("empty folder") << "rw.att.empty" << false;
+        QTest::newRow("only a subfolder") << "rw.att.subfolder" << true;
+    }
+    void noFilesNoNumbering()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, withSubfolder);
+        QTemporaryDir att;
+        if (withSubfolder) {
+            QVERIFY(QDir(att.path()).mkdir("inner"));
+            QVERIFY(writeFile(att.path() + "/inner/file.bin", "x"));
+        }
+        PostingFixture f(100);
+        run(f, {group}, att.path(), 3, true);
+        const QList<QByteArray> stored = inn_.articles(group);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(subjectOf(stored[0]), QByteArray("Files"));
+        QVERIFY(f.display.log.filter(" > Posting Attachment: ").isEmpty());
+        QVERIFY(f.prompter.calls.size() == 1); // the completion message only
+    }
+
+    void missingFolderEndsTheRun()
+    {
+        QTemporaryDir att;
+        PostingFixture f(100);
+        run(f, {"rw.att.missing"}, att.path() + "/gone", 1, true);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QString("info"));
+        QCOMPARE(f.prompter.calls[0].title, QString("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QString("No such file or directory in setupAttachments()  Please make sure you "
+                         "have enough disk space to encode attachments."));
+        QVERIFY(inn_.articles("rw.att.missing").isEmpty());
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+    }
+};
+
+QTEST_MAIN(TstAttachmentsInn)
+#include "tst_attachments_inn.moc"

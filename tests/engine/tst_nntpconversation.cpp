@@ -1,0 +1,403 @@
+// The conversation with a news server against the fake server: the reply table line by line,
+// replies split across arrivals or several in one, the connection attempts with their question,
+// a network that is down, and the log-on with its failures.
+#include "engine/NntpConversation.h"
+
+#include "FakeNntpServer.h"
+#include "PostingFixture.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+const QString kAuthFailed = QStringLiteral(
+    "Ravenwire was unable to authinticate your username and password.  Please make sure you "
+    "entered the correct username and password.  If you entered a username and password and you "
+    "news server does not require them, please remove them from your server properties.");
+
+QString flagsOf(const NntpSession& s)
+{
+    QStringList on;
+    if (s.postingAllowed)
+        on << "postingAllowed";
+    if (s.replyReceived)
+        on << "replyReceived";
+    if (s.passRequested)
+        on << "passRequested";
+    if (s.authAccepted)
+        on << "authAccepted";
+    if (s.aborted)
+        on << "aborted";
+    if (s.articleWanted)
+        on << "articleWanted";
+    return on.join(' ');
+}
+
+// A port on 127.0.0.1 where nothing listens: connecting is refused at once.
+quint16 refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Counts the connection requests made on it.
+class CountingSocket : public QTcpSocket {
+public:
+    using QTcpSocket::connectToHost;
+    void connectToHost(const QString& host, quint16 port, OpenMode mode,
+                       NetworkLayerProtocol protocol) override
+    {
+        ++requests;
+        QTcpSocket::connectToHost(host, port, mode, protocol);
+    }
+    int requests = 0;
+};
+
+// Fails every connection request at once, the way a machine without a network does.
+class NetworkDownSocket : public QTcpSocket {
+public:
+    using QTcpSocket::connectToHost;
+    void connectToHost(const QString&, quint16, OpenMode, NetworkLayerProtocol) override
+    {
+        setSocketError(QAbstractSocket::NetworkError);
+        setErrorString(QStringLiteral("Network is down."));
+        emit errorOccurred(QAbstractSocket::NetworkError);
+    }
+};
+} // namespace
+
+class TestNntpConversation : public QObject {
+    Q_OBJECT
+
+    // Connects the conversation's socket to a fake server that greets with nothing.
+    bool connectQuietly(PostingFixture& f, FakeNntpServer& server)
+    {
+        server.greeting.clear();
+        f.conv.ws().connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        if (!f.conv.ws().waitForConnected(5000))
+            return false;
+        return QTest::qWaitFor([&] { return server.connections == 1; }, 5000);
+    }
+
+private slots:
+    void replyTable_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("inPostLoop");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<int>("fails");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("message");
+        auto row = [](const char* name, const QByteArray& reply, bool inPostLoop,
+                      const QString& flags, int fails, const QString& logLine = QString(),
+                      const QString& message = QString()) {
+            QTest::newRow(name) << reply << inPostLoop << flags << fails << logLine << message;
+        };
+        row("200", "200 ready\r\n", false, "postingAllowed replyReceived", 0);
+        row("201", "201 ready\r\n", false, "aborted", 0,
+            "WARNING [CONNECTED, BUT NO POSTING ALLOWED]");
+        row("240", "240 article posted\r\n", true, "replyReceived", 0);
+        row("240 anywhere", "x 240 y\r\n", true, "replyReceived", 0);
+        row("340", "340 send article\r\n", true, "replyReceived articleWanted", 0);
+        row("381", "381 PASS required\r\n", false, "passRequested", 0);
+        row("411", "411 no such group\r\n", true, "", 1,
+            "WARNING [NO SUCH NEWS GROUP]: 411 no such group");
+        row("400", "400 bye\r\n", true, "replyReceived", 1,
+            "WARNING [SERVICE DISCONTINUES]: 400 bye");
+        row("435", "435 no\r\n", true, "replyReceived", 1,
+            "WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: 435 no");
+        row("437", "437 rejected\r\n", true, "replyReceived", 1,
+            "WARNING [ARTICLE REJECTED]: 437 rejected");
+        row("440", "440 Posting not allowed\r\n", true, "replyReceived", 1,
+            "WARNING [POSTING NOT ALLOWED]: 440 Posting not allowed");
+        row("441", "441 Article is empty\r\n", true, "replyReceived", 1,
+            "WARNING: [POSTING FAILED]441 Article is empty");
+        row("500", "500 what?\r\n", true, "replyReceived", 1,
+            "WARNING [COMMAND NOT RECOGNIZED]: 500 what?\r\n");
+        row("501", "501 syntax\r\n", true, "replyReceived", 1);
+        row("502", "502 denied\r\n", false, "aborted", 0,
+            "WARNING [ACCESS RESTRICTION - ACCESS DENIED]: 502 denied\r\n", "502 denied\r\n");
+        row("503", "503 timeout\r\n", true, "aborted", 0, "", "503 timeout\r\n");
+        row("281", "281 ok\r\n", false, "authAccepted", 0);
+        row("other, in the loop", "205 bye\r\n", true, "replyReceived", 1);
+        row("other, outside the loop", "205 bye\r\n", false, "", 0);
+        row("200 not at the start", " 200 x\r\n", false, "", 0);
+    }
+    void replyTable()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, inPostLoop);
+        QFETCH(QString, flags);
+        QFETCH(int, fails);
+        QFETCH(QString, logLine);
+        QFETCH(QString, message);
+        PostingFixture f;
+        FakeNntpServer server;
+        QVERIFY(connectQuietly(f, server));
+        f.conv.s.postNews = true;
+        f.conv.s.inPostLoop = inPostLoop;
+        QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
+        server.send(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
+        QCOMPARE(flagsOf(f.conv.s), flags);
+        QCOMPARE(f.conv.s.failCount, fails);
+        QCOMPARE(f.display.log, logLine.isEmpty() ? QStringList() : QStringList{logLine});
+        QCOMPARE(f.prompter.texts("info"),
+                 message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void replySplitMidLine()
+    {
+        PostingFixture f;
+        FakeNntpServer server;
+        QVERIFY(connectQuietly(f, server));
+        f.conv.s.postNews = true;
+        f.conv.s.inPostLoop = true;
+        server.send("44");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.conv.s.partialReply.isEmpty(), 5000);
+        QCOMPARE(flagsOf(f.conv.s), QString());
+        server.send("1 posting failed\r\n24");
+        QTRY_VERIFY_WITH_TIMEOUT(f.conv.s.replyReceived, 5000);
+        QCOMPARE(f.conv.s.failCount, 1);
+        QCOMPARE(f.display.log, QStringList{"WARNING: [POSTING FAILED]441 posting failed"});
+        // The "24" waits for the rest of its line.
+        f.conv.s.replyReceived = false;
+        server.send("0 article posted\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(f.conv.s.replyReceived, 5000);
+        QCOMPARE(f.conv.s.failCount, 1);
+        QVERIFY(f.conv.s.partialReply.isEmpty());
+    }
+
+    void severalRepliesInOneArrival()
+    {
+        // "340 " then "441 " in one arrival: both count, so the failure is not lost.
+        PostingFixture f;
+        FakeNntpServer server;
+        QVERIFY(connectQuietly(f, server));
+        f.conv.s.postNews = true;
+        f.conv.s.inPostLoop = true;
+        f.conv.s.articleGroups = 4; // a cross-post to four groups fails four times
+        QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
+        server.send("340 send article\r\n441 posting failed\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
+        QVERIFY(f.conv.s.articleWanted);
+        QVERIFY(f.conv.s.replyReceived);
+        QCOMPARE(f.conv.s.failCount, 4);
+    }
+
+    void nothingAfterAStoppingReply()
+    {
+        PostingFixture f;
+        FakeNntpServer server;
+        QVERIFY(connectQuietly(f, server));
+        f.conv.s.postNews = true;
+        f.conv.s.inPostLoop = true;
+        QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
+        server.send("502 denied\r\n441 failed\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
+        QVERIFY(f.conv.s.aborted);
+        QCOMPARE(f.conv.s.failCount, 0);
+        // Once aborted, arriving data stays unread.
+        server.send("240 posted\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 1, 5000);
+        QVERIFY(f.conv.ws().bytesAvailable() > 0);
+        QVERIFY(!f.conv.s.replyReceived);
+    }
+
+    void dataOutsideAWorkIsUnread()
+    {
+        PostingFixture f;
+        FakeNntpServer server;
+        QVERIFY(connectQuietly(f, server));
+        QByteArray handed;
+        f.conv.groupDataHandler = [&](const QByteArray& d) { handed += d; };
+        QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
+        server.send("200 hello\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
+        QVERIFY(f.conv.ws().bytesAvailable() > 0);
+        QCOMPARE(flagsOf(f.conv.s), QString());
+        // A download gets the data as it arrived.
+        f.conv.s.gettingGroups = true;
+        server.send("215 list\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(handed, QByteArray("200 hello\r\n215 list\r\n"), 5000);
+        QCOMPARE(flagsOf(f.conv.s), QString());
+    }
+
+    void logOnWithoutUser()
+    {
+        PostingFixture f;
+        FakeNntpServer server;
+        f.conv.remotePort = server.port();
+        const auto outcome =
+            f.conv.connectAndLogOn("127.0.0.1", " ", "", 30, NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
+        QVERIFY(f.conv.s.authAccepted);
+        QCOMPARE(f.display.log, (QStringList{"Attempt Number  1", "  Connecting to 127.0.0.1"}));
+        QCOMPARE(f.display.status, QString("Connected to host"));
+        QVERIFY(f.conv.ws().socketOption(QAbstractSocket::LowDelayOption).toInt() == 1);
+        QTest::qWait(50);
+        QVERIFY(server.commands.isEmpty());
+    }
+
+    void logOnWithPassword()
+    {
+        PostingFixture f;
+        FakeNntpServer server;
+        f.conv.remotePort = server.port();
+        f.conv.s.postNews = true;
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
+        QCOMPARE(f.display.log, (QStringList{"Attempt Number  1", "  Connecting to 127.0.0.1",
+                                             "  username joe", "  password ******",
+                                             "Checking Username...", "Checking Password..."}));
+        QCOMPARE(server.commands, (QList<QByteArray>{"authinfo user joe", "authinfo pass secret"}));
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    void logOnFailures_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QByteArray>("userReply");
+        QTest::addColumn<QByteArray>("passReply");
+        QTest::addColumn<QList<QByteArray>>("commands");
+        auto row = [](const char* name, const QString& user, const QString& pass,
+                      const QByteArray& userReply, const QByteArray& passReply,
+                      const QList<QByteArray>& commands) {
+            QTest::newRow(name) << user << pass << userReply << passReply << commands;
+        };
+        row("281 without 381", "joe", "pw", "281 welcome\r\n", "", {"authinfo user joe"});
+        row("wrong password", "joe", "pw", "381 more\r\n", "481 Authentication failed\r\n",
+            {"authinfo user joe", "authinfo pass pw"});
+        row("line break in user", "joe\r\nPOST", "pw", "", "", {});
+        row("line break in password", "joe", "pw\nQUIT", "", "", {});
+    }
+    void logOnFailures()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, pass);
+        QFETCH(QByteArray, userReply);
+        QFETCH(QByteArray, passReply);
+        QFETCH(QList<QByteArray>, commands);
+        PostingFixture f;
+        FakeNntpServer server;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line.startsWith("authinfo user")) {
+                srv.send(userReply);
+                return true;
+            }
+            if (line.startsWith("authinfo pass")) {
+                srv.send(passReply);
+                return true;
+            }
+            return false;
+        };
+        f.conv.remotePort = server.port();
+        f.conv.s.postNews = true;
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", user, pass, 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LogOnFailed);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kAuthFailed});
+        QCOMPARE(f.display.logContains("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]"),
+                 commands.isEmpty());
+        f.conv.failureCleanup();
+        QTRY_COMPARE_WITH_TIMEOUT(server.commands.size(), commands.size() + 1, 5000);
+        QCOMPARE(server.commands, commands + QList<QByteArray>{"QUIT"});
+        QVERIFY(f.conv.s.aborted);
+        QVERIFY(!f.conv.s.postNews);
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+    }
+
+    void networkDown()
+    {
+        PostingFixture f;
+        f.conv.setSocket(std::make_unique<NetworkDownSocket>());
+        const auto outcome = f.conv.connectAndLogOn("news.example", "", "", 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::NetworkDown);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QString("error"));
+        QCOMPARE(f.prompter.calls[0].title, QString("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QString("Network is down. Please check check you network settings and restart "
+                         "Ravenwire."));
+        QVERIFY(f.display.log.isEmpty());
+    }
+
+    void attemptsAndQuestion_data()
+    {
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("No at the third") << QList<bool>{} << 3;
+        QTest::newRow("Yes, then No at the sixth") << QList<bool>{true} << 6;
+    }
+    void attemptsAndQuestion()
+    {
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, attempts);
+        PostingFixture f;
+        auto socket = std::make_unique<CountingSocket>();
+        CountingSocket* counting = socket.get();
+        f.conv.setSocket(std::move(socket));
+        f.conv.remotePort = refusedPort();
+        f.prompter.answers = answers;
+        const auto outcome =
+            f.conv.connectAndLogOn("127.0.0.1", "", "", 5, NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::GaveUp);
+        const QString question = QStringLiteral(
+            "Unable to connect to host -- 127.0.0.1.  Make sure that your phone line is connected "
+            "and that you dialed the correct phone number.  Also, ensure that you entered the "
+            "correct News Server Name or Address.\n\nIf you think your information is correct and "
+            "you want Ravenwire to continue trying to connect, click YES.  Otherwise, click NO.");
+        QStringList asked(attempts / 3, question);
+        QCOMPARE(f.prompter.texts("ask"), asked);
+        // The refused request is made anew on every attempt.
+        QCOMPARE(counting->requests, attempts);
+        QCOMPARE(f.display.log.count("Attempt Number  " + QString::number(attempts)), 1);
+        QCOMPARE(f.display.log.count(" "), attempts - 1);
+        QVERIFY(f.display.statuses.contains("Connecting to host 2 seconds"));
+    }
+
+    void downloadDifferences()
+    {
+        PostingFixture f;
+        f.conv.remotePort = refusedPort();
+        f.conv.connectAndLogOn("127.0.0.1", "", "", 2, NntpConversation::LogOnKind::Download);
+        QCOMPARE(f.prompter.texts("ask").size(), 1);
+        QVERIFY(f.prompter.texts("ask")[0].endsWith(
+            ".\n\nIf you think your settings are correct and want to try and connect again, click "
+            "on Yes.  Otherwise, to change your settings, click on No."));
+
+        PostingFixture g;
+        FakeNntpServer server;
+        g.conv.remotePort = server.port();
+        g.display.setStatus("before");
+        QCOMPARE(
+            g.conv.connectAndLogOn("127.0.0.1", "", "", 30, NntpConversation::LogOnKind::Download),
+            NntpConversation::LogOnOutcome::LoggedOn);
+        QCOMPARE(g.display.log.last(), QString("Connected to host"));
+        QCOMPARE(g.display.animationStarts, 1);
+        QVERIFY(!g.display.statuses.contains("Connected to host"));
+    }
+
+    void cancelWhileConnecting()
+    {
+        PostingFixture f(100);
+        f.conv.remotePort = refusedPort();
+        f.display.onStatus = [&](const QString& status) {
+            if (status == "Connecting to host 1 seconds")
+                f.conv.s.aborted = true;
+        };
+        QCOMPARE(
+            f.conv.connectAndLogOn("127.0.0.1", "", "", 30, NntpConversation::LogOnKind::Posting),
+            NntpConversation::LogOnOutcome::Aborted);
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNntpConversation)
+#include "tst_nntpconversation.moc"

@@ -1,0 +1,438 @@
+// Posting runs against the fake server, for what a real server cannot show on demand: refusals,
+// replies split or missing, a connection closed mid-run, a network that is down, the question
+// after the third attempt, Cancel during a delay; and what goes on the wire for each article.
+#include "engine/PostingRun.h"
+
+#include "FakeNntpServer.h"
+#include "PostingFixture.h"
+
+#include "common/modNP.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+const QString kPostDB = QStringLiteral("rwPostDB");
+
+class NetworkDownSocket : public QTcpSocket {
+public:
+    using QTcpSocket::connectToHost;
+    void connectToHost(const QString&, quint16, OpenMode, NetworkLayerProtocol) override
+    {
+        setSocketError(QAbstractSocket::NetworkError);
+        setErrorString(QStringLiteral("Network is down."));
+        emit errorOccurred(QAbstractSocket::NetworkError);
+    }
+};
+
+int postCommands(const FakeNntpServer& server)
+{
+    return int(server.commands.count("POST "));
+}
+
+// The summary lines at the end of the log.
+QStringList summaryOf(const RecordingDisplay& display)
+{
+    return display.log.mid(display.log.size() - 8);
+}
+} // namespace
+
+class TestPostingRun : public QObject {
+    Q_OBJECT
+
+    void run(PostingFixture& f, FakeNntpServer& server)
+    {
+        f.conv.remotePort = server.port();
+        doPosts(f.conv, f.settings, f.dir.paths());
+    }
+
+private slots:
+    void cleanup() { closeConnection(kPostDB); }
+
+    void wholeRun()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase({"alt.one", " alt.two "}));
+        // Another server's groups and another list's groups are not posted to.
+        QVERIFY(f.makeDatabase({"other.server"}, 2, 1));
+        QVERIFY(f.makeDatabase({"other.list"}, 1, 2));
+        QVERIFY(f.makeDatabase({"alt.three"}));
+        f.settings.subjectList = {"First", "Second"};
+        f.settings.messageText = "Line one\n.dot line\n.\nlast";
+        FakeNntpServer server;
+        run(f, server);
+
+        QCOMPARE(server.commands.first(), QByteArray("MODE READER "));
+        QCOMPARE(postCommands(server), 3);
+        QCOMPARE(server.commands.last(), QByteArray("QUIT"));
+        QCOMPARE(server.articles.size(), 3);
+        const QByteArray body = "Line one\r\n..dot line\r\n..\r\nlast\r\n\r\n";
+        QCOMPARE(server.articles[0], "From: poster@example.com\r\nNewsgroups: alt.one\r\n"
+                                     "Subject: First\r\n\r\n"
+                                         + body);
+        QCOMPARE(server.articles[1], "From: poster@example.com\r\nNewsgroups: alt.two\r\n"
+                                     "Subject: Second\r\n\r\n"
+                                         + body);
+        QVERIFY(
+            server.articles[2].startsWith("From: poster@example.com\r\nNewsgroups: alt.three\r\n"
+                                          "Subject: First\r\n"));
+
+        const QStringList& log = f.display.log;
+        QCOMPARE(log.mid(0, 4), (QStringList{"Max timeout... 30 seconds.", "Connecting to host...",
+                                             "Attempt Number  1", "  Connecting to 127.0.0.1"}));
+        QVERIFY(log.contains("Accessing RW Database..."));
+        const qsizetype loading = log.indexOf("Loading Subjects...");
+        QVERIFY(loading > log.indexOf("Accessing RW Database..."));
+        QCOMPARE(log.mid(loading, 8),
+                 (QStringList{"Loading Subjects...", "Loading Bodies...", "Posting to : alt.one",
+                              "    Subject: First", "Posting to : alt.two", "    Subject: Second",
+                              "Posting to : alt.three", "    Subject: First"}));
+        const QString rule(128, '-');
+        QCOMPARE(summaryOf(f.display),
+                 (QStringList{"", rule, "POSTING COMPLETE", "   Total Posting Attempts  :     3",
+                              "   Total Posting Successes : 3",
+                              "   Total Posting Failures  :     0", rule, ""}));
+        QCOMPARE(
+            f.prompter.texts("info"),
+            QStringList{"Posting complete!  Articles posted to a total of  3 groups.\n\n"
+                        "After viewing the summary information, press close button when done"});
+        QVERIFY(f.display.statuses.contains("3 of 3 groups posted."));
+        QCOMPARE(f.display.titles, (QStringList{"Ravenwire Status", "Posting Summary"}));
+        QCOMPARE(f.display.cancelCaption, QString("&Close"));
+        QCOMPARE(f.display.maximised, 1);
+        QCOMPARE(f.display.windowShown, 1);
+        QCOMPARE(f.display.windowClosed, 0);
+        QCOMPARE(f.display.wizardShown, 0);
+        QVERIFY(!f.conv.s.postNews);
+        QVERIFY(!f.conv.s.inPostLoop);
+        QCOMPARE(f.conv.s.postDB, kPostDB);
+    }
+
+    void crossPostingAndOneLineHeaders()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(5)));
+        f.settings.crossPostLot = 2;
+        f.settings.subjectList = {"Hi\r\nControl: cancel <x@y>"};
+        f.settings.email = "a@b.example\nApproved: yes";
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(server.articles.size(), 3);
+        QVERIFY(server.articles[0].startsWith("From: a@b.example Approved: yes\r\n"
+                                              "Newsgroups: rw.test.g1,rw.test.g2\r\n"
+                                              "Subject: Hi Control: cancel <x@y>\r\n\r\n"));
+        QVERIFY(server.articles[2].contains("Newsgroups: rw.test.g5\r\n"));
+        QCOMPARE(f.conv.s.postCount, 5);
+        QVERIFY(f.display.log.contains("Posting to : rw.test.g3,rw.test.g4"));
+    }
+
+    void finalReply_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces"); // the reply to the second article
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("warning");
+        using L = QList<QByteArray>;
+        QTest::newRow("240 split mid-line") << L{"24", "0 article posted\r\n"} << 0 << "";
+        QTest::newRow("441 split mid-line")
+            << L{"44", "1 no good\r\n"} << 2 << "WARNING: [POSTING FAILED]441 no good";
+        QTest::newRow("437 rejected")
+            << L{"437 rejected\r\n"} << 2 << "WARNING [ARTICLE REJECTED]: 437 rejected";
+        QTest::newRow("no reply")
+            << L{} << 2 << "WARNING [NO REPLY]: the server did not answer within 45 seconds";
+    }
+    void finalReply()
+    {
+        // Six groups in lots of two: the second article names two groups, and its failure
+        // counts for both.
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, failures);
+        QFETCH(QString, warning);
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(6)));
+        f.settings.crossPostLot = 2;
+        FakeNntpServer server;
+        server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
+            if (srv.articles.size() != 2)
+                return false;
+            srv.sendInPieces(pieces);
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(server.articles.size(), 3);
+        QCOMPARE(f.conv.s.failCount, failures);
+        const QStringList warnings = f.display.log.filter(QRegularExpression("^WARNING"));
+        QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+        QCOMPARE(summaryOf(f.display)[4],
+                 "   Total Posting Successes : " + QString::number(6 - failures));
+        QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message
+    }
+
+    void postRefused()
+    {
+        // The article's text is sent only once the server asked for it.
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
+        FakeNntpServer server;
+        int posts = 0;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line == "POST " && ++posts == 1) {
+                srv.send("440 Posting not allowed\r\n");
+                return true;
+            }
+            return false;
+        };
+        run(f, server);
+        QCOMPARE(postCommands(server), 3);
+        QCOMPARE(server.articles.size(), 2);
+        QVERIFY(!server.commands.contains("From: poster@example.com"));
+        QVERIFY(server.articles[0].contains("Newsgroups: rw.test.g2\r\n"));
+        QCOMPARE(f.conv.s.failCount, 1);
+        QVERIFY(f.display.log.contains("WARNING [POSTING NOT ALLOWED]: 440 Posting not allowed"));
+    }
+
+    void serverClosesMidRun()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(5)));
+        FakeNntpServer server;
+        server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
+            if (srv.articles.size() != 2)
+                return false;
+            srv.closeClient();
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(server.articles.size(), 2);
+        QCOMPARE(postCommands(server), 2);
+        QVERIFY(f.display.log.contains(
+            "WARNING [NO REPLY]: the connection closed before the server answered"));
+        QVERIFY(f.display.log.contains(
+            "WARNING [CONNECTION CLOSED]: the server closed the connection; posting stopped"));
+        QCOMPARE(summaryOf(f.display)[3], QString("   Total Posting Attempts  :     2"));
+        QCOMPARE(summaryOf(f.display)[5], QString("   Total Posting Failures  :     1"));
+        // No completion message; the summary stays in view with the Close button.
+        QVERIFY(f.prompter.calls.isEmpty());
+        QCOMPARE(f.display.cancelCaption, QString("&Close"));
+        QCOMPARE(f.display.windowClosed, 0);
+    }
+
+    void refusalStopsTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("command"); // the command that gets the refusal
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("articles");
+        QTest::newRow("502 to the user name")
+            << QByteArray("authinfo user joe") << QByteArray("502 access denied\r\n") << 0;
+        QTest::newRow("503 to the second POST")
+            << QByteArray("POST ") << QByteArray("503 timeout\r\n") << 1;
+    }
+    void refusalStopsTheRun()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, articles);
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(4)));
+        f.settings.user = "joe";
+        f.settings.pass = "pw";
+        FakeNntpServer server;
+        int seen = 0;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line != command || ++seen < (command == "POST " ? 2 : 1))
+                return false;
+            srv.send(reply);
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(server.articles.size(), articles);
+        QCOMPARE(f.prompter.texts("info"), QStringList{QString::fromLatin1(reply)});
+        QVERIFY(f.conv.s.aborted);
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.commands.last(), QByteArray("QUIT"), 5000);
+    }
+
+    void greeting201()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        FakeNntpServer server;
+        server.greeting = "201 no posting\r\n";
+        run(f, server);
+        QVERIFY(f.display.log.contains("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
+        QCOMPARE(postCommands(server), 0);
+        QVERIFY(server.articles.isEmpty());
+        QVERIFY(f.prompter.calls.isEmpty());
+        QVERIFY(f.conv.s.aborted);
+    }
+
+    void noPostingAllowed()
+    {
+        // A greeting that does not allow posting and is not 201.
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        FakeNntpServer server;
+        server.greeting = "480 who are you\r\n";
+        run(f, server);
+        QCOMPARE(f.prompter.texts("info"), QStringList{"Server does not allow postings."});
+        QCOMPARE(postCommands(server), 0);
+        QCOMPARE(f.display.windowClosed, 1);
+        QCOMPARE(f.display.wizardShown, 1);
+    }
+
+    void emptyList()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase({}));
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(postCommands(server), 0);
+        QCOMPARE(
+            summaryOf(f.display).mid(3, 3),
+            (QStringList{"   Total Posting Attempts  :     0", "   Total Posting Successes : 0",
+                         "   Total Posting Failures  :     0"}));
+        QVERIFY(f.prompter.texts("info")[0].startsWith(
+            "Posting complete!  Articles posted to a total of  0 groups."));
+    }
+
+    void cancelDuringDelay()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
+        f.settings.delaySeconds = 60;
+        FakeNntpServer server;
+        f.display.onStatus = [&](const QString& status) {
+            if (status == "Countdown... 30") {
+                // What the Cancel button does: stop and close the connection.
+                f.conv.s.aborted = true;
+                f.conv.ws().close();
+            }
+        };
+        run(f, server);
+        QCOMPARE(server.articles.size(), 1);
+        QVERIFY(f.display.statuses.contains("Waiting"));
+        QVERIFY(f.display.statuses.contains("Countdown...60"));
+        QVERIFY(!f.display.statuses.contains("Countdown... 29"));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+    }
+
+    void delayFollowsEveryPost()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.delaySeconds = 5;
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(server.articles.size(), 2);
+        QCOMPARE(f.display.statuses.count("Countdown...5"), 2);
+        QCOMPARE(f.display.statuses.count("Countdown... 1"), 2);
+    }
+
+    void networkDown()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.conv.setSocket(std::make_unique<NetworkDownSocket>());
+        doPosts(f.conv, f.settings, f.dir.paths());
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QString("error"));
+        // The window stays open with its log; its Cancel button returns to the wizard.
+        QCOMPARE(f.display.windowClosed, 0);
+        QCOMPARE(f.display.wizardShown, 0);
+        QVERIFY(!f.conv.s.postNews);
+        QCOMPARE(f.display.log,
+                 (QStringList{"Max timeout... 30 seconds.", "Connecting to host..."}));
+    }
+
+    void noConnectionThenNo()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.timeout = 3;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        f.conv.remotePort = probe.serverPort();
+        probe.close();
+        doPosts(f.conv, f.settings, f.dir.paths());
+        QCOMPARE(f.prompter.texts("ask").size(), 1);
+        QCOMPARE(f.display.log.count("Attempt Number  3"), 1);
+        QCOMPARE(f.display.windowClosed, 0);
+        QVERIFY(!f.conv.s.postNews);
+        QCOMPARE(f.display.animationStops, 1);
+    }
+
+    void attachmentArticlesRotate()
+    {
+        // Three files, two attachment articles after each post.
+        QTemporaryDir attachments;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            QFile file(attachments.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("content of ") + name + "\n.dot\n");
+        }
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.subjectList = {"S"};
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments.path();
+        f.settings.attachmentsPerPostChoice = 2;
+        f.settings.binaryAttachments = false;
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(server.articles.size(), 6);
+        const QList<QByteArray> subjects = {"S   [1/3]", "S   [2/3]", "S   [3/3]",
+                                            "S   [1/3]", "S   [2/3]", "S   [3/3]"};
+        const QList<QByteArray> files = {"", "a.txt", "b.txt", "", "c.txt", "a.txt"};
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray& a = server.articles[i];
+            QVERIFY2(a.contains("\r\nSubject: " + subjects[i] + "\r\n\r\n"), a.constData());
+            QVERIFY(
+                a.contains(i < 3 ? "Newsgroups: rw.test.g1\r\n" : "Newsgroups: rw.test.g2\r\n"));
+            if (!files[i].isEmpty())
+                QVERIFY(a.endsWith("content of " + files[i] + "\r\n..dot\r\n\r\n\r\n"));
+        }
+        QVERIFY(f.display.log.contains(" > Posting Attachment: " + withBackslash(attachments.path())
+                                       + "c.txt"));
+        QCOMPARE(f.conv.s.postCount, 2);
+        QCOMPARE(f.conv.s.failCount, 0);
+    }
+
+    void longLogIsCleared()
+    {
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.display.onLogLine = [&](const QString& line) {
+            if (line == "Loading Bodies...")
+                for (int i = 0; i < 999; ++i)
+                    f.display.log << "filler";
+        };
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(f.display.log.first(), QString("Posting to : rw.test.g1"));
+        QVERIFY(!f.display.log.contains("filler"));
+    }
+
+    void newConnectionAfterNo()
+    {
+        // After a run that gave up, the next run connects and posts.
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(1)));
+        f.settings.timeout = 2;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        f.conv.remotePort = probe.serverPort();
+        probe.close();
+        doPosts(f.conv, f.settings, f.dir.paths());
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(server.articles.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPostingRun)
+#include "tst_postingrun.moc"
