@@ -7,26 +7,29 @@ void ArticleWriter::write(const QByteArray& text)
 {
     if (text.isEmpty())
         return;
-    QByteArray out;
-    out.reserve(text.size() + 16);
-    qsizetype from = 0;
     // Each line that begins with "." (after the last line end, even one in an earlier piece)
-    // gets a second "." in front of it.
-    if (atLineStart_ && text.startsWith('.'))
-        out += '.';
-    for (;;) {
-        const qsizetype nl = text.indexOf('\n', from);
-        if (nl < 0 || nl + 1 >= text.size()) {
-            out.append(text.constData() + from, text.size() - from);
-            break;
-        }
-        out.append(text.constData() + from, nl + 1 - from);
-        if (text.at(nl + 1) == '.')
-            out += '.';
-        from = nl + 1;
-    }
+    // gets a second "." in front of it. Only the places of "\n." are looked for, so the
+    // text between them is copied in whole spans (or not at all when there is none).
+    const bool leadingDot = atLineStart_ && text.startsWith('.');
+    qsizetype hit = text.indexOf("\n.");
     atLineStart_ = text.endsWith('\n');
     waitForRoom();
+    if (!leadingDot && hit < 0) {
+        conv_.send(text);
+        return;
+    }
+    QByteArray out;
+    out.reserve(text.size() + 64);
+    if (leadingDot)
+        out += '.';
+    qsizetype from = 0;
+    while (hit >= 0) {
+        out.append(text.constData() + from, hit + 1 - from);
+        out += '.';
+        from = hit + 1;
+        hit = text.indexOf("\n.", from);
+    }
+    out.append(text.constData() + from, text.size() - from);
     conv_.send(out);
 }
 

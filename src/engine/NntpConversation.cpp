@@ -9,6 +9,7 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
+constexpr qsizetype kLongestReplyLine = 64 * 1024;
 
 const QString kAuthFailed = QStringLiteral(
     "Ravenwire was unable to authinticate your username and password.  Please make sure you "
@@ -21,7 +22,7 @@ QString unableToConnect(const QString& host, NntpConversation::LogOnKind kind)
                    + QStringLiteral(".  Make sure that your phone line is connected and that you "
                                     "dialed the correct phone number.  Also, ensure that you "
                                     "entered the correct News Server Name or Address.")
-                   + QStringLiteral("\n\n");
+                   + QStringLiteral("\r\r");
     if (kind == NntpConversation::LogOnKind::Posting)
         text += QStringLiteral("If you think your information is correct and you want Ravenwire "
                                "to continue trying to connect, click YES.  Otherwise, click NO.");
@@ -254,6 +255,11 @@ void NntpConversation::ws_DataArrival()
         }
     }
     s.partialReply.remove(0, from);
+    // A server that never ends its line is not buffered without end: judge what came as a line.
+    if (s.partialReply.size() > kLongestReplyLine) {
+        handleReplyLine(s.partialReply);
+        s.partialReply.clear();
+    }
 }
 
 void NntpConversation::handleReplyLine(const QByteArray& line)

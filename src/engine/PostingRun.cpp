@@ -257,7 +257,7 @@ QStringList summaryLines(qint32 postCount, qint32 failCount)
 QString completionMessage(qint32 postCount)
 {
     return QStringLiteral("Posting complete!  Articles posted to a total of ") + QLatin1Char(' ')
-           + QString::number(postCount) + QStringLiteral(" groups.") + QStringLiteral("\n\n")
+           + QString::number(postCount) + QStringLiteral(" groups.") + QStringLiteral("\r\r")
            + QStringLiteral("After viewing the summary information, press close button when done");
 }
 

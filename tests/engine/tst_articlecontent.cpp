@@ -211,7 +211,7 @@ private slots:
                               "   Total Posting Failures  :     3", rule, ""}));
         QCOMPARE(summaryLines(1, 2).at(4), QString("   Total Posting Successes : -1"));
         QCOMPARE(completionMessage(0),
-                 QString("Posting complete!  Articles posted to a total of  0 groups.\n\n"
+                 QString("Posting complete!  Articles posted to a total of  0 groups.\r\r"
                          "After viewing the summary information, press close button when done"));
     }
 };

@@ -351,7 +351,7 @@ private slots:
         const QString question = QStringLiteral(
             "Unable to connect to host -- 127.0.0.1.  Make sure that your phone line is connected "
             "and that you dialed the correct phone number.  Also, ensure that you entered the "
-            "correct News Server Name or Address.\n\nIf you think your information is correct and "
+            "correct News Server Name or Address.\r\rIf you think your information is correct and "
             "you want Ravenwire to continue trying to connect, click YES.  Otherwise, click NO.");
         QStringList asked(attempts / 3, question);
         QCOMPARE(f.prompter.texts("ask"), asked);
@@ -369,7 +369,7 @@ private slots:
         f.conv.connectAndLogOn("127.0.0.1", "", "", 2, NntpConversation::LogOnKind::Download);
         QCOMPARE(f.prompter.texts("ask").size(), 1);
         QVERIFY(f.prompter.texts("ask")[0].endsWith(
-            ".\n\nIf you think your settings are correct and want to try and connect again, click "
+            ".\r\rIf you think your settings are correct and want to try and connect again, click "
             "on Yes.  Otherwise, to change your settings, click on No."));
 
         PostingFixture g;

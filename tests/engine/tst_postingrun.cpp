@@ -97,7 +97,7 @@ private slots:
                               "   Total Posting Failures  :     0", rule, ""}));
         QCOMPARE(
             f.prompter.texts("info"),
-            QStringList{"Posting complete!  Articles posted to a total of  3 groups.\n\n"
+            QStringList{"Posting complete!  Articles posted to a total of  3 groups.\r\r"
                         "After viewing the summary information, press close button when done"});
         QVERIFY(f.display.statuses.contains("3 of 3 groups posted."));
         QCOMPARE(f.display.titles, (QStringList{"Ravenwire Status", "Posting Summary"}));
