@@ -3,18 +3,38 @@
 #include "common/EventPump.h"
 #include "engine/NntpConversation.h"
 
+#include <cstring>
+
+namespace {
+// The place just after the next line end that is followed by ".", or nullptr.
+const char* nextDotLine(const char* from, const char* end)
+{
+    while (from < end) {
+        const auto* nl = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        if (!nl || nl + 1 >= end)
+            return nullptr;
+        from = nl + 1;
+        if (*from == '.')
+            return from;
+    }
+    return nullptr;
+}
+} // namespace
+
 void ArticleWriter::write(const QByteArray& text)
 {
     if (text.isEmpty())
         return;
     // Each line that begins with "." (after the last line end, even one in an earlier piece)
-    // gets a second "." in front of it. Only the places of "\n." are looked for, so the
-    // text between them is copied in whole spans (or not at all when there is none).
-    const bool leadingDot = atLineStart_ && text.startsWith('.');
-    qsizetype hit = text.indexOf("\n.");
+    // gets a second "." in front of it. The text between such lines is copied in whole spans,
+    // or not at all when there is none.
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    const bool leadingDot = atLineStart_ && *begin == '.';
+    const char* hit = nextDotLine(begin, end);
     atLineStart_ = text.endsWith('\n');
     waitForRoom();
-    if (!leadingDot && hit < 0) {
+    if (!leadingDot && !hit) {
         conv_.send(text);
         return;
     }
@@ -22,14 +42,13 @@ void ArticleWriter::write(const QByteArray& text)
     out.reserve(text.size() + 64);
     if (leadingDot)
         out += '.';
-    qsizetype from = 0;
-    while (hit >= 0) {
-        out.append(text.constData() + from, hit + 1 - from);
+    const char* from = begin;
+    for (; hit; hit = nextDotLine(hit, end)) {
+        out.append(from, hit - from);
         out += '.';
-        from = hit + 1;
-        hit = text.indexOf("\n.", from);
+        from = hit;
     }
-    out.append(text.constData() + from, text.size() - from);
+    out.append(from, end - from);
     conv_.send(out);
 }
 

@@ -162,6 +162,18 @@ void finalCleanup(NntpConversation& conv, GroupCursor& rs)
         conv.display().closeWindow();
     }
 }
+// Opens the run's own database connection (it stays open until the window's button closes it)
+// and reads the list's groups. A database that cannot be read gives a run without groups.
+void readListGroups(NntpSession& s, const PostingSettings& settings, const ProgramPaths& paths,
+                    GroupCursor& rs)
+{
+    closeConnection(kPostDB);
+    QSqlDatabase db = openConnection(paths.databaseFile(), kPostDB);
+    s.postDB = kPostDB;
+    if (db.isOpen())
+        GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows);
+}
+
 // Connects, logs on, waits for a greeting that allows posting and sends MODE READER. False
 // when the run has ended there (each end cleaned up as it requires).
 bool logOnForPosting(NntpConversation& conv, const PostingSettings& settings, GroupCursor& rs)
@@ -289,11 +301,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         return;
 
     display.addLogLine(QStringLiteral("Accessing RW Database..."));
-    closeConnection(kPostDB);
-    QSqlDatabase db = openConnection(paths.databaseFile(), kPostDB);
-    s.postDB = kPostDB;
-    if (db.isOpen())
-        GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows);
+    readListGroups(s, settings, paths, rs);
 
     if (!setupAttachments(conv, settings)) {
         // setupAttachments has shown its message; the run ends here.

@@ -5,20 +5,13 @@
 #include "engine/PostingRun.h"
 #include "engine/PostingSettings.h"
 
+#include "TestFiles.h"
 #include "RecordingDisplay.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-} // namespace
 
 class TestArticleContent : public QObject {
     Q_OBJECT

@@ -5,9 +5,8 @@
 #include "engine/ArticleWriter.h"
 #include "engine/NntpConversation.h"
 
+#include "ConversationFixture.h"
 #include "LoopbackPeer.h"
-#include "RecordingDisplay.h"
-#include "ScriptedPrompter.h"
 
 #include <QtTest>
 
@@ -36,11 +35,8 @@ private slots:
     {
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QByteArray, wire);
-        RecordingDisplay display;
-        ScriptedPrompter prompter;
-        EventPump pump;
-        SteadyClock clock;
-        NntpConversation conv(display, prompter, pump, clock);
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
         LoopbackPeer peer;
         QVERIFY(peer.connect(conv.ws()));
         ArticleWriter out(conv);
@@ -54,11 +50,8 @@ private slots:
 
     void rawLinesAndNewArticle()
     {
-        RecordingDisplay display;
-        ScriptedPrompter prompter;
-        EventPump pump;
-        SteadyClock clock;
-        NntpConversation conv(display, prompter, pump, clock);
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
         LoopbackPeer peer;
         QVERIFY(peer.connect(conv.ws()));
         ArticleWriter out(conv);
@@ -75,11 +68,8 @@ private slots:
     void largeTextArrivesWhole()
     {
         // Far more than the unsent limit: the writer waits for room and nothing is lost.
-        RecordingDisplay display;
-        ScriptedPrompter prompter;
-        EventPump pump;
-        SteadyClock clock;
-        NntpConversation conv(display, prompter, pump, clock);
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
         LoopbackPeer peer;
         QVERIFY(peer.connect(conv.ws()));
         ArticleWriter out(conv);

@@ -8,9 +8,9 @@
 #include "engine/NntpConversation.h"
 #include "engine/PostingSettings.h"
 
+#include "ConversationFixture.h"
 #include "LoopbackPeer.h"
-#include "RecordingDisplay.h"
-#include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,20 +22,6 @@ namespace {
 
 const QString kSetupFailureTail = QStringLiteral(
     " in setupAttachments()  Please make sure you have enough disk space to encode attachments.");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-struct Conversation {
-    RecordingDisplay display;
-    ScriptedPrompter prompter;
-    EventPump pump;
-    SteadyClock clock;
-    NntpConversation conv{display, prompter, pump, clock};
-};
 
 PostingSettings attachSettings(const QString& dir, int perPost = 2, bool binary = true)
 {
@@ -73,7 +59,7 @@ void TstAttachments::setupFindsPlainFilesByName()
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     QVERIFY(writeFile(dir.path() + "/sub/inner.bin", "i"));
 
-    Conversation c;
+    ConversationFixture c;
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 3, false)));
     const NntpSession& s = c.conv.s;
     QVERIFY(s.haveAttachments);
@@ -103,7 +89,7 @@ void TstAttachments::setupFindsNothing()
         QVERIFY(QDir(dir.path()).mkdir("only"));
         QVERIFY(writeFile(dir.path() + "/only/file.bin", "x"));
     }
-    Conversation c;
+    ConversationFixture c;
     c.conv.s.haveAttachments = true; // left over from an earlier run
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path())));
     QVERIFY(!c.conv.s.haveAttachments);
@@ -116,7 +102,7 @@ void TstAttachments::setupWithoutTheOption()
 {
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.path() + "/a.bin", "a"));
-    Conversation c;
+    ConversationFixture c;
     PostingSettings off = attachSettings(dir.path(), 4);
     off.attachFromDirectory = false;
     QVERIFY(setupAttachments(c.conv, off));
@@ -144,7 +130,7 @@ void TstAttachments::setupFailureMessage()
     QFETCH(QString, description);
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.path() + "/plain.txt", "x"));
-    Conversation c;
+    ConversationFixture c;
     QVERIFY(!setupAttachments(c.conv, attachSettings(dir.path() + "/" + name)));
     QCOMPARE(c.prompter.calls.size(), 1);
     QCOMPARE(c.prompter.calls[0].kind, QString("info"));
@@ -184,7 +170,7 @@ void TstAttachments::textLineEnds()
     const QString path = dir.path() + "/text.txt";
     QVERIFY(writeFile(path, file));
 
-    Conversation c;
+    ConversationFixture c;
     LoopbackPeer peer;
     QVERIFY(peer.connect(c.conv.ws()));
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 1, false)));
@@ -207,7 +193,7 @@ void TstAttachments::cancelStopsALargeFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(size));
     }
-    Conversation c;
+    ConversationFixture c;
     LoopbackPeer peer;
     QVERIFY(peer.connect(c.conv.ws()));
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 1, true)));

@@ -4,6 +4,7 @@
 // CR LF line ends; no files means no numbering; a missing folder ends the run with its message.
 #include "engine/PostingRun.h"
 
+#include "TestFiles.h"
 #include "InnServer.h"
 #include "PostingFixture.h"
 
@@ -16,27 +17,6 @@
 namespace {
 
 const QString kPostDB = QStringLiteral("rwPostDB");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray randomBytes(qsizetype n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(gen.bounded(256));
-    return b;
-}
 
 QByteArray subjectOf(const QByteArray& article)
 {

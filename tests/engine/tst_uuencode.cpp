@@ -8,33 +8,14 @@
 #include "engine/NntpConversation.h"
 #include "engine/UuEncoder.h"
 
+#include "ConversationFixture.h"
 #include "LoopbackPeer.h"
-#include "RecordingDisplay.h"
-#include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray randomBytes(qsizetype n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(gen.bounded(256));
-    return b;
-}
-
-} // namespace
 
 class TstUuencode : public QObject {
     Q_OBJECT
@@ -101,11 +82,8 @@ void TstUuencode::encodes()
     QCOMPARE(streamed, encoded);
 
     // The same file as an attachment article's content on a real socket.
-    RecordingDisplay display;
-    ScriptedPrompter prompter;
-    EventPump pump;
-    SteadyClock clock;
-    NntpConversation conv(display, prompter, pump, clock);
+    ConversationFixture fixture;
+    NntpConversation& conv = fixture.conv;
     LoopbackPeer peer;
     QVERIFY(peer.connect(conv.ws()));
     conv.s.attachmentPaths = {QString(), path};
