@@ -8,6 +8,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Only closing the main window ends the program, even while it is hidden during a run.
+    app.setQuitOnLastWindowClosed(false);
     const ProgramPaths paths = ProgramPaths::forApplication();
     WidgetPrompter prompter;
     frmMain main(paths, prompter);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -26,8 +27,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rw_makedb: %s\n", qPrintable(error));
         return 1;
     }
+    // A file system without hard links gets QFile::rename, which also never replaces a file.
     const bool placed = ::link(QFile::encodeName(work).constData(),
-                               QFile::encodeName(path).constData()) == 0;
+                               QFile::encodeName(path).constData()) == 0
+                        || (errno != EEXIST && QFile::rename(work, path));
     QFile::remove(work);
     if (!placed && !QFile::exists(path)) {
         std::fprintf(stderr, "rw_makedb: cannot make %s\n", qPrintable(path));

@@ -50,6 +50,8 @@ void frmWS::loadlist()
             imported = importRows(db, file);
     }
     closeConnection(kImportConnection);
+    // The import is over: the window's next work (a posting run) shows the network animation.
+    s.importing = false;
     if (!failure.isEmpty()) {
         s.aborted = true;
         prompter_.info(QStringLiteral("Ravenwire"), failure);

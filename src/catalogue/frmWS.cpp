@@ -158,6 +158,20 @@ void frmWS::showEvent(QShowEvent* event)
 void frmWS::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    applySizeRules();
+}
+
+// A window restored from minimised keeps its size, so no resize event comes: the title (which
+// followed the status while minimised) and the layout are set here then.
+void frmWS::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        applySizeRules();
+}
+
+void frmWS::applySizeRules()
+{
     if (isMinimized())
         return;
     setWindowTitle(conv_.s.gettingGroups ? QStringLiteral("Downloading groups...")
@@ -332,6 +346,10 @@ void frmWS::showWindow()
 
 void frmWS::maximise()
 {
+    // A run stopped by Cancel or the close box ends after its window has closed; showing it
+    // maximised then would bring it back (and open it afresh, losing its state).
+    if (!opened_)
+        return;
     showMaximized();
     settleGeometry();
 }

@@ -82,10 +82,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void openWindow();
+    // The resizing rules: nothing while minimised; the title; the minimum width; the layout.
+    void applySizeRules();
     void layoutControls();
     // Lets a pending resize (after a change of window state) run now, so the code that follows
     // sees the new size; socket data and user input wait for the next real pump.

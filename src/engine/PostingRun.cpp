@@ -51,14 +51,26 @@ Reply awaitReply(NntpConversation& conv)
     return connected ? Reply::Failed : Reply::Lost;
 }
 
-// Sends POST and waits for the server to ask for the article. True when it did; a refusal was
-// counted by the reply handler, a missing reply by awaitReply.
+// Sends POST and waits for the server to ask for the article. True when it did. Any other
+// answer refuses the article: a failing reply was counted by the reply handler, a missing reply
+// by awaitReply, and a reply the table does not count (such as "240 " or "200 ") is counted here.
 bool requestPost(NntpConversation& conv, ArticleWriter& out, Reply& reply)
 {
-    conv.s.articleWanted = false;
+    NntpSession& s = conv.s;
+    s.articleWanted = false;
+    const qint32 failsBefore = s.failCount;
     out.sendRaw("POST \r\n");
     reply = awaitReply(conv);
-    return reply == Reply::Arrived && conv.s.articleWanted;
+    if (reply != Reply::Arrived)
+        return false;
+    if (s.articleWanted)
+        return true;
+    if (s.failCount == failsBefore) {
+        s.failCount += s.articleGroups;
+        conv.display().addLogLine(
+            QStringLiteral("WARNING [POST NOT ACCEPTED]: the server did not ask for the article"));
+    }
+    return false;
 }
 
 QString postedCaption(const NntpSession& s, qsizetype recordCount)
@@ -84,16 +96,16 @@ void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjec
 }
 
 // The post's own article. POST is answered before the text goes out: a server that refuses
-// would otherwise read the article's lines as commands. `sent` tells whether the text went out.
+// would otherwise read the article's lines as commands.
 Reply postArticle(NntpConversation& conv, ArticleWriter& out, const Post& post,
-                  bool withAttachments, qsizetype recordCount, bool& sent)
+                  bool withAttachments, qsizetype recordCount)
 {
     NntpSession& s = conv.s;
     const QByteArray partTag = withAttachments
                                    ? "   [1/" + QByteArray::number(s.attachmentsPerPost + 1) + "]"
                                    : QByteArray();
     Reply reply;
-    sent = requestPost(conv, out, reply);
+    const bool sent = requestPost(conv, out, reply);
     if (sent) {
         writeHeaders(out, post, "Subject: " + post.subject.toUtf8() + partTag + "\r\n\r\n");
         out.write(post.body);
@@ -350,9 +362,9 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         ++s.postCount;
         s.articleGroups = s.postCount - countBefore;
 
-        bool sent = false;
-        Reply reply = postArticle(conv, out, post, withAttachments, recordCount, sent);
-        if (sent && withAttachments && reply != Reply::Lost && reply != Reply::Aborted)
+        Reply reply = postArticle(conv, out, post, withAttachments, recordCount);
+        // The attachment articles follow even when the post's own article was refused.
+        if (withAttachments && reply != Reply::Lost && reply != Reply::Aborted)
             reply = postAttachments(conv, out, post, att, recordCount);
         if (reply == Reply::Lost) {
             lost = true;

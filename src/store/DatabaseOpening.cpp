@@ -3,6 +3,7 @@
 #include "store/DatabaseConnection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -16,6 +17,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Ravenwire");
+const QString kUnableToOpen =
+    QStringLiteral("Unable to open the Ravenwire database.   Please reinstall Ravenwire.");
 
 // Flushes a file (or a folder's entry list) to the disk, so a rename that follows it cannot
 // leave a half-written database behind after a crash.
@@ -113,6 +116,12 @@ bool openDatabaseAtStartup(const ProgramPaths& paths, Prompter& prompter,
                                              "Please reinstall Ravenwire."));
         return false;
     }
+    // The connection must be read-write. SQLite opens a file it may not write read-only without
+    // a word, and every later change would then fail unseen, so such a file is refused here.
+    if (!QFileInfo(path).isWritable()) {
+        prompter.info(kTitle, kUnableToOpen);
+        return false;
+    }
     // The file is looked at read-only first, so a file that is refused is never changed (an
     // empty file would otherwise become a database in WAL mode).
     const Layout layout = inspectLayout(path);
@@ -122,8 +131,7 @@ bool openDatabaseAtStartup(const ProgramPaths& paths, Prompter& prompter,
     if (layout == Layout::Unreadable || (layout == Layout::Current && !db.isOpen())) {
         db = QSqlDatabase();
         closeConnection(connectionName);
-        prompter.info(kTitle, QStringLiteral("Unable to open the Ravenwire database.   "
-                                             "Please reinstall Ravenwire."));
+        prompter.info(kTitle, kUnableToOpen);
         return false;
     }
     if (layout == Layout::Old) {

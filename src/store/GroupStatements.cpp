@@ -28,9 +28,11 @@ namespace {
 // Literal, case-insensitive "contains": instr() knows no wildcards, unlike LIKE.
 const QString kMatchCondition = QStringLiteral("instr(lower(Details), lower(?)) > 0");
 
+// Only the list's own entry, exactly as it reads, stands for every group; "<all>" typed by
+// hand is an ordinary keyword.
 bool isAllKeyword(const QString& keyword)
 {
-    return keyword.compare(kAllKeyword, Qt::CaseInsensitive) == 0;
+    return keyword == kAllKeyword;
 }
 
 // Sets list `slot`'s flag to `flag` in the server's groups matching `keyword`; with

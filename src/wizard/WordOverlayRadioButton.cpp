@@ -8,7 +8,7 @@ WordOverlayRadioButton::WordOverlayRadioButton(const QString& caption, const QSt
                                                QWidget* parent)
     : QRadioButton(caption, parent)
 {
-    const qsizetype at = caption.indexOf(word);
+    const qsizetype at = caption.indexOf(word, 0, Qt::CaseInsensitive);
     before_ = at < 0 ? caption : caption.left(at);
     after_ = at < 0 ? QString() : caption.mid(at + word.size());
 }

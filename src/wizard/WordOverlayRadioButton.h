@@ -1,7 +1,7 @@
 #pragma once
 // An option button whose caption keeps one word free: the caption is drawn with a gap where
-// the word stands, and a label of the caller's (bold, coloured) is laid over the gap. text()
-// stays the whole caption.
+// the word stands (found without regard to case), and a label of the caller's (bold, coloured)
+// is laid over the gap. text() stays the whole caption.
 #include <QRadioButton>
 
 class QLabel;

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 const QString frmMain::kConnectionName = QStringLiteral("db");
 
@@ -54,7 +55,7 @@ bool frmMain::Form_Load()
         return false;
     db = QSqlDatabase::database(kConnectionName, false);
 
-    // The server list (LoadServers) is loaded here once the server panel of step 1 exists.
+    LoadServers();
 
     setFixedSize(twipsToPixels(6450), twipsToPixels(4415));
     for (int i = 1; i < 8; ++i) {
@@ -110,6 +111,13 @@ void frmMain::fillHowManyAtt()
     cmbHowManyAtt->setCurrentIndex(0);
 }
 
+// Placeholder: the server rows are read into lstServers here once the server panel exists;
+// until then the list stays empty.
+void frmMain::LoadServers()
+{
+    lstServers->clear();
+}
+
 // The step check. Every step passes until the checks of the steps are written here.
 bool frmMain::valid(qint16 step)
 {
@@ -144,6 +152,8 @@ void frmMain::setPostTo(const QString& caption)
 
 void frmMain::cmdNext_Click()
 {
+    if (CurrStep >= 7)
+        return;
     if (!valid(CurrStep))
         return;
     ++CurrStep;
@@ -211,12 +221,21 @@ bool frmMain::enterPressesAdd(QWidget* w) const
     return !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPlainTextEdit*>(w);
 }
 
+bool frmMain::isKeyPreviewed(const QWidget* w) const
+{
+    // A dropped-down list is a popup window of its own, but still part of this window.
+    const QWidget* win = w->window();
+    while (win != this && win->windowType() == Qt::Popup && win->parentWidget())
+        win = win->parentWidget()->window();
+    return win == this;
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::KeyRelease)
         return false;
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    if (!watched->isWidgetType() || !isKeyPreviewed(static_cast<QWidget*>(watched)))
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -230,12 +249,16 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         } else if (!travelling) {
             lastF1_ = event;
             lastF1Receiver_ = widget;
+            // The release may go to the help window instead; a later press can reuse this
+            // event's address, so the travelling press is forgotten once its delivery is over.
+            QTimer::singleShot(0, this, [this] { lastF1_ = nullptr; });
             showHelp();
         }
         return false;
     }
     if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        && key->modifiers() == Qt::NoModifier && enterPressesAdd(widget)) {
+        && key->modifiers() == Qt::NoModifier && widget->window() == this
+        && enterPressesAdd(widget)) {
         cmdAdd->click();
         return true;
     }

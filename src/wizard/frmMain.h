@@ -33,6 +33,9 @@ public:
     // the program ends without showing the window.
     bool Form_Load();
 
+    // Refills lstServers with the servers of the database (a placeholder for now: the list
+    // stays empty until the server panel exists).
+    void LoadServers();
     // The step check run before Next leaves `step`; true lets the user on.
     bool valid(qint16 step);
     // Copies the chosen list's group count into cmbPostTo, then recomputes the total sends.
@@ -147,6 +150,8 @@ private:
     void showBodySource(bool fromFiles);
     // Enables or disables the attachment controls.
     void showAttachmentControls(bool enabled);
+    // Whether a key for `w` is seen by this window first: its own controls and their popups.
+    bool isKeyPreviewed(const QWidget* w) const;
     // Whether Enter pressed in `w` presses the default button cmdAdd.
     bool enterPressesAdd(QWidget* w) const;
 

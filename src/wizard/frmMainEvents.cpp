@@ -47,7 +47,9 @@ void frmMain::connectEvents()
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
     connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);
+    // A click, or a selection moved by the arrow keys.
     connect(lstSubjects, &QListWidget::itemClicked, this, &frmMain::lstSubjects_Click);
+    connect(lstSubjects, &QListWidget::itemSelectionChanged, this, &frmMain::lstSubjects_Click);
     connect(lstSubjects, &QListWidget::itemDoubleClicked, this, &frmMain::lstSubjects_DblClick);
     for (int i : {0, 3, 4})
         connect(cmdAttachmentPath[i], &QPushButton::clicked, this,

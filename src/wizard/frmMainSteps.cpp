@@ -233,7 +233,7 @@ void frmMain::buildStep3()
     const QString captions[2] = {
         QStringLiteral("Load messages from '.txt' files in this directory"),
         QStringLiteral(" or Use Message below")};
-    const QString words[2] = {QStringLiteral("messages"), QStringLiteral("Message")};
+    const QString words[2] = {QStringLiteral("messages"), QStringLiteral("message")};
     for (int i = 0; i < 2; ++i) {
         auto* option = new WordOverlayRadioButton(captions[i], words[i], step[3]);
         optBodyFrom[i] = named(option, QStringLiteral("optBodyFrom(%1)").arg(i));

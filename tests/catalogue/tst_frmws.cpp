@@ -41,6 +41,18 @@ void addListGroups(CatalogueFixture& f, const QStringList& groups)
     closeConnection(QStringLiteral("fill"));
 }
 
+// Counts the times a window is shown.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
 PostingSettings settingsFor(quint16)
 {
     PostingSettings s;
@@ -68,6 +80,9 @@ private slots:
         QCOMPARE(f.ws.objectName(), QStringLiteral("frmWS"));
         f.ws.session().postCount = 5;
         f.ws.session().postNews = true;
+        QPixmap icon(16, 16);
+        icon.fill(Qt::red);
+        f.wizard.setWindowIcon(QIcon(icon));
         f.ws.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
         QCOMPARE(f.ws.Command6->text(), QStringLiteral("&Cancel"));
@@ -75,6 +90,7 @@ private slots:
         QCOMPARE(f.ws.width(), kMinimumWidth); // designed 4350 wide, widened to 4500
         QCOMPARE(f.ws.height(), 2730 / 15);
         QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting groups..."));
+        QCOMPARE(f.ws.windowIcon().cacheKey(), f.wizard.windowIcon().cacheKey());
         QVERIFY(f.ws.Timer1->isActive());
         QCOMPARE(f.ws.Timer1->interval(), 400);
         QVERIFY(!f.ws.lblStatusBar->isVisible());
@@ -103,16 +119,48 @@ private slots:
         QVERIFY(f.ws.session().detailsShown);
     }
 
+    // Maximised or minimised, the details button first restores the window, either way.
+    void detailsWhileMaximisedRestoresFirst_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("logHiddenBefore");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("maximised, hiding the log") << false << false << kHeightWithoutLog
+                                                   << "&Details >>";
+        QTest::newRow("minimised, hiding the log") << true << false << kHeightWithoutLog
+                                                   << "&Details >>";
+        QTest::newRow("maximised, showing the log") << false << true << kHeightWithLog
+                                                    << "No &Details";
+        QTest::newRow("minimised, showing the log") << true << true << kHeightWithLog
+                                                    << "No &Details";
+    }
     void detailsWhileMaximisedRestoresFirst()
     {
+        QFETCH(bool, minimised);
+        QFETCH(bool, logHiddenBefore);
+        QFETCH(int, height);
+        QFETCH(QString, caption);
         CatalogueFixture f;
         f.ws.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
-        f.ws.maximise();
-        QTRY_VERIFY(f.ws.isMaximized());
+        if (logHiddenBefore) {
+            f.ws.cmdDetails->click();
+            QTRY_COMPARE(f.ws.height(), kHeightWithoutLog);
+        }
+        if (minimised) {
+            f.ws.showMinimized();
+            QTRY_VERIFY(f.ws.isMinimized());
+        } else {
+            f.ws.maximise();
+            QTRY_VERIFY(f.ws.isMaximized());
+        }
         f.ws.cmdDetails->click();
-        QTRY_COMPARE(f.ws.height(), kHeightWithoutLog);
+        QTRY_COMPARE(f.ws.height(), height);
         QVERIFY(!f.ws.isMaximized());
+        QVERIFY(!f.ws.isMinimized());
+        QCOMPARE(f.ws.cmdDetails->text(), caption);
+        QCOMPARE(f.ws.session().detailsShown, logHiddenBefore);
     }
 
     void narrowerThanMinimum()
@@ -144,6 +192,33 @@ private slots:
             QCOMPARE(f.ws.windowTitle(), status);
             QCOMPARE(f.ws.Label1->text(), status);
         }
+    }
+
+    // Restored from minimised, the window takes the resizing title again instead of keeping the
+    // last status caption.
+    void titleAfterRestoringFromMinimised_data()
+    {
+        QTest::addColumn<bool>("gettingGroups");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("posting") << false << "Posting groups...";
+        QTest::newRow("downloading") << true << "Downloading groups...";
+    }
+    void titleAfterRestoringFromMinimised()
+    {
+        QFETCH(bool, gettingGroups);
+        QFETCH(QString, title);
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        f.ws.session().gettingGroups = gettingGroups;
+        f.ws.showMinimized();
+        QTRY_VERIFY(f.ws.isMinimized());
+        f.ws.setStatus(QStringLiteral("3 of 40 groups posted."));
+        QCOMPARE(f.ws.windowTitle(), QStringLiteral("3 of 40 groups posted."));
+        f.ws.showNormal();
+        QTRY_VERIFY(!f.ws.isMinimized());
+        QTRY_COMPARE(f.ws.windowTitle(), title);
+        QCOMPARE(f.ws.width(), kMinimumWidth);
     }
 
     // Frames follow each other 0, 1, 2; the import shows its own three.
@@ -204,6 +279,8 @@ private slots:
         };
         f.ws.conversation().remotePort = fake.port();
         f.wizard.hide();
+        ShowCounter counter;
+        f.ws.installEventFilter(&counter);
         f.ws.doPosts(settingsFor(fake.port()));
 
         QCOMPARE(f.prompter.calls.size(), 1);
@@ -215,6 +292,12 @@ private slots:
         QVERIFY(f.ws.session().aborted);
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QCOMPARE(fake.articles.size(), 12);
+        // The run ends after its window has closed: the window is not brought back (maximised
+        // for the summary, and opened afresh), so its state keeps its values.
+        QCOMPARE(counter.shows, 1);
+        QCOMPARE(f.ws.session().postCount, 12);
+        QCOMPARE(f.ws.List1->findItems(QStringLiteral("Posting to : "), Qt::MatchStartsWith).size(),
+                 12);
     }
 
     // Close after a finished run shows no message; the wizard comes back; the next opening
@@ -254,6 +337,8 @@ private slots:
         QTest::newRow("cancel while connecting") << "connecting";
         QTest::newRow("server stops the run") << "refused";
         QTest::newRow("close box during a download") << "download";
+        QTest::newRow("cancel during a delay") << "delay";
+        QTest::newRow("close box while connecting") << "closeconnecting";
     }
     void wizardShownAfterEveryEnd()
     {
@@ -267,9 +352,25 @@ private slots:
                     QTimer::singleShot(0, &f.ws, &QWidget::close);
                 return false;
             };
-        if (how == "connecting") {
+        if (how == "connecting" || how == "closeconnecting") {
             fake.greeting.clear(); // connected, but the greeting never comes
-            QTimer::singleShot(200, f.ws.Command6, &QPushButton::click);
+            if (how == "connecting")
+                QTimer::singleShot(200, f.ws.Command6, &QPushButton::click);
+            else
+                QTimer::singleShot(200, &f.ws, &QWidget::close);
+        }
+        // Cancel as soon as the countdown after the first post shows.
+        QTimer countdownWatch;
+        QObject::connect(&countdownWatch, &QTimer::timeout, [&] {
+            if (!f.ws.Label1->text().startsWith(QStringLiteral("Countdown")))
+                return;
+            countdownWatch.stop();
+            f.ws.Command6->click();
+        });
+        PostingSettings settings = settingsFor(fake.port());
+        if (how == "delay") {
+            settings.delaySeconds = 30;
+            countdownWatch.start(1);
         }
         if (how == "refused")
             fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
@@ -287,15 +388,26 @@ private slots:
             };
         f.ws.conversation().remotePort = fake.port();
         f.wizard.hide();
+        ShowCounter counter;
+        f.ws.installEventFilter(&counter);
         if (how == "download") {
             f.ws.show();
             f.ws.downloadGroups(QStringLiteral("127.0.0.1"), {}, {}, 1, 30);
         } else {
-            f.ws.doPosts(settingsFor(fake.port()));
+            f.ws.doPosts(settings);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.ws.isVisible(), 5000);
         QVERIFY(f.wizard.isVisible());
         QVERIFY(f.ws.session().aborted);
+        QCOMPARE(counter.shows, 1); // once closed, the window stays closed
+        if (how == "delay") {
+            // The countdown ends at once and the loop stops before the next post.
+            QCOMPARE(fake.articles.size(), 1);
+            QVERIFY(f.ws.Label1->text().startsWith(QStringLiteral("Countdown... ")));
+            QVERIFY(f.ws.Label1->text().mid(13).toInt() >= 29);
+            QCOMPARE(f.prompter.texts(QStringLiteral("info")),
+                     QStringList{"Posting Cancelled By User.  A total of  1 were posted."});
+        }
     }
 };
 

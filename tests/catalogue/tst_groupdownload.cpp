@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QResizeEvent>
 #include <QTest>
 
 namespace {
@@ -29,6 +30,32 @@ void answerListWithStatusOnly(FakeNntpServer& fake)
         return true;
     };
 }
+
+// Notes every width a widget is given.
+class WidthRecorder : public QObject {
+public:
+    QList<int> widths;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            widths << static_cast<QResizeEvent*>(event)->size().width();
+        return false;
+    }
+};
+
+// An event pump that notes the status caption at every round of a waiting loop.
+class CaptionRecordingPump : public EventPump {
+public:
+    CaptionRecordingPump() : EventPump(1) {}
+    const QLabel* label = nullptr;
+    QStringList captions; // one entry per change
+    void idle() override
+    {
+        if (label && (captions.isEmpty() || captions.last() != label->text()))
+            captions << label->text();
+        EventPump::idle();
+    }
+};
 
 QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 seed)
 {
@@ -70,22 +97,25 @@ private slots:
         CatalogueFixture f;
         FakeNntpServer fake;
         fake.groups = {"alt.one", "alt.two", "comp.three"};
+        bool windowShownAtMessage = true;
+        f.prompter.onCall = [&](const PromptCall&) { windowShownAtMessage = f.ws.isVisible(); };
         startDownload(f, fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
 
         QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(3)});
+        QVERIFY(!windowShownAtMessage); // the window closes first
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two", "comp.three"}));
-        QCOMPARE(f.ws.List1->item(0)->text(), QStringLiteral("Max timeout... 30 seconds."));
         QStringList log;
         for (int i = 0; i < f.ws.List1->count(); ++i)
             log << f.ws.List1->item(i)->text();
-        QVERIFY(log.contains("Connected to host"));
-        QVERIFY(log.contains("Requesting list from 127.0.0.1..."));
-        QVERIFY(!log.contains("Checking Username..."));
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"Done downloading news groups from server.", QString(48, '-'),
-                              " Importing groups into RW DB..."}));
+        QCOMPARE(log, (QStringList{"Max timeout... 30 seconds.", "Attempt Number  1",
+                                   "  Connecting to 127.0.0.1", "Connected to host",
+                                   "Requesting list from 127.0.0.1...",
+                                   "Done downloading news groups from server.", QString(48, '-'),
+                                   " Importing groups into RW DB..."}));
+        QCOMPARE(f.ws.List1->currentRow(), log.size() - 1);
         for (const QByteArray& c : fake.commands)
             QVERIFY(!c.toUpper().startsWith("AUTHINFO"));
         QVERIFY(fake.commands.contains("MODE READER"));
@@ -93,6 +123,8 @@ private slots:
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
         QVERIFY(f.ws.session().listComplete);
+        // The import is over: the next work in the window animates the network pictures.
+        QVERIFY(!f.ws.session().importing);
         // Each arrival is one record; the file ends with the terminating line and a quote.
         const QByteArray file = f.listFile();
         QVERIFY(file.startsWith("\"215 "));
@@ -161,6 +193,11 @@ private slots:
 
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(counted)});
+        // One record per arrival, each exactly as it came.
+        QByteArray records = "\"215 list of newsgroups follows\r\n\"\r\n";
+        for (const QByteArray& a : arrivals)
+            records += '"' + a + "\"\r\n";
+        QVERIFY(f.listFile() == records);
         QCOMPARE(f.storedGroups(7), sorted(expected));
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
@@ -196,6 +233,31 @@ private slots:
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
         QVERIFY(f.listFile().startsWith("\"215 list of newsgroups follows\r\nalt.a "));
+    }
+
+    // The reply to MODE READER arrives only after the list request: it ends the wait for the
+    // list at once, and the list that follows is still written and imported.
+    void lateModeReaderReply()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true; // answered after the list request
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.sendInPieces({"200 reader mode\r\n", listReply({"alt.a", "alt.b"})}, 500);
+            return true;
+        };
+        startDownload(f, fake);
+        QVERIFY(f.ws.session().listAccepted);
+        QCOMPARE(f.ws.Label1->text(), QStringLiteral("0 Groups"));
+        QCOMPARE(f.listFile(), QByteArray()); // the status reply is not written
+        QVERIFY(f.prompter.calls.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
+        QVERIFY(f.listFile().startsWith("\"215 "));
     }
 
     // The greeting read late, in one arrival with the reply to the user name: both are seen.
@@ -268,6 +330,7 @@ private slots:
         FakeNntpServer fake;
         answerListWithStatusOnly(fake);
         startDownload(f, fake);
+        QCOMPARE(f.ws.Label1->text(), QStringLiteral("0 Groups"));
         QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
         feed(f, {"alt.a 1 1 y\r\nalt.", "b 1 1 y\r\n"});
         const QByteArray expected = "\"215 list of newsgroups follows\r\n\"\r\n"
@@ -302,6 +365,95 @@ private slots:
         QCOMPARE(f.storedGroups(7).size(), 303);
         QVERIFY(f.wizard.isVisible());
         QVERIFY(!f.ws.isVisible());
+    }
+
+    // 1000 groups: a commit before the rows of lines 101, 202, ... 909 (the title then shows the
+    // lines handled), the bar recalculated every 100 lines, every file line in the total.
+    void batchesAndProgress()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+        QStringList titles;
+        QList<int> committed;
+        bool importingShown = false;
+        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
+            if (title == QStringLiteral("Importing Groups into DB..."))
+                importingShown = f.ws.session().importing;
+            if (!title.startsWith(QStringLiteral("Importing Groups (")))
+                return;
+            titles << title;
+            committed << f.sql("SELECT count(*) FROM tblMaster WHERE ServerID = 7").toInt();
+        });
+        WidthRecorder bar;
+        f.ws.lblStatusBar->installEventFilter(&bar);
+        const int full = f.ws.statBorder->width();
+
+        // The file: the status line and a lone quote, then 1000 groups, "." and a lone quote.
+        feed(f, {listReply(groupNames(1000)).mid(32)});
+
+        QVERIFY(importingShown);
+        QStringList expectedTitles;
+        QList<int> expectedCommitted;
+        for (int lines = 101; lines <= 909; lines += 101) {
+            expectedTitles << QStringLiteral("Importing Groups (%1)").arg(lines);
+            // The rows of the lines before the previous commit's line.
+            expectedCommitted << (lines == 101 ? 0 : lines - 101 - 1);
+        }
+        QCOMPARE(titles, expectedTitles);
+        QCOMPARE(committed, expectedCommitted);
+        QCOMPARE(f.storedGroups(7).size(), 1000);
+        QCOMPARE(f.ws.session().groupCount, 1004);
+
+        QList<int> widths = bar.widths;
+        while (!widths.isEmpty() && widths.first() == 1)
+            widths.removeFirst();
+        QCOMPARE(widths.size(), 10); // lines handled 100, 200, ... 1000
+        for (int i = 0; i < widths.size(); ++i)
+            QVERIFY2(qAbs(widths[i] - (i + 1) * 100.0 / 1004 * full) <= 1,
+                     qPrintable(QString::number(widths[i])));
+    }
+
+    // Cancel while the list arrives: no message, nothing imported, later data left unread;
+    // also when the press is served in the pump just after the list's last arrival was written.
+    void cancelWhileReceiving_data()
+    {
+        QTest::addColumn<bool>("afterLastArrival");
+        QTest::newRow("before the list ends") << false;
+        QTest::newRow("after the last arrival") << true;
+    }
+    void cancelWhileReceiving()
+    {
+        QFETCH(bool, afterLastArrival);
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+        const QByteArray first = "alt.a 1 1 y\r\n";
+        const QByteArray rest = "alt.b 1 1 y\r\n.\r\n";
+        QByteArray expected = f.listFile() + '"' + first + "\"\r\n";
+        feed(f, {first});
+        if (afterLastArrival) {
+            QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
+            feed(f, {rest});
+            expected += '"' + rest + "\"\r\n";
+        } else {
+            f.ws.Command6->click();
+            fake.send(rest);
+            QTest::qWait(200);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(f.prompter.calls.isEmpty());
+        // The reply to QUIT may follow as one more record; data sent after the press does not.
+        QVERIFY(f.listFile().startsWith(expected));
+        QCOMPARE(f.listFile().contains("alt.b"), afterLastArrival);
+        QCOMPARE(f.storedGroups(7), QStringList{});
+        QVERIFY(!f.ws.session().listComplete);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
     }
 
     // A second import of the same server adds only the new groups; known ones keep their flags.
@@ -377,6 +529,7 @@ private slots:
         };
         startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
         QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));
         QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
         QCOMPARE(f.prompter.calls[0].text, QStringLiteral("502 access denied\r\n"));
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
@@ -384,6 +537,31 @@ private slots:
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
         QVERIFY(!QFile::exists(f.paths().listFile()));
+    }
+
+    // A 502 reply after the list request is list data: written, no message of its own; the
+    // request is then not accepted in time.
+    void reply502AfterListRequest()
+    {
+        CatalogueFixture f(100);
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true;
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.send("502 no permission\r\n");
+            return true;
+        };
+        startDownload(f, fake);
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Ravenwire was unable to retrieve the groups from the specified news "
+                             "server."});
+        QCOMPARE(f.listFile(), QByteArray("\"502 no permission\r\n\"\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QCOMPARE(f.storedGroups(7), QStringList{});
     }
 
     // A refusing reply that ends in a full stop before the list request: the log-on fails,
@@ -424,6 +602,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
+    }
+
+    // The captions while the list request waits: the elapsed seconds, rounded, nothing while 0.
+    void requestingListCaptions()
+    {
+        TempProgramDir dir;
+        QVERIFY(createDatabaseFile(dir.paths().databaseFile()));
+        ScriptedPrompter prompter;
+        CaptionRecordingPump pump;
+        TestClock clock(100);
+        QWidget wizard;
+        frmWS ws(prompter, pump, clock, dir.paths());
+        ws.setWizard(&wizard);
+        pump.label = ws.Label1;
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer&, const QByteArray& line) {
+            return line.toUpper().startsWith("LIST") || line.toUpper().startsWith("MODE");
+        };
+        ws.conversation().remotePort = fake.port();
+        wizard.hide();
+        ws.show();
+        ws.downloadGroups(QStringLiteral("127.0.0.1"), {}, {}, 7, 30);
+
+        QStringList requesting;
+        for (const QString& c : pump.captions)
+            if (c.startsWith(QStringLiteral("Requesting List")))
+                requesting << c;
+        QStringList expected{QStringLiteral("Requesting List...  seconds")};
+        for (int secs = 1; secs <= 30; ++secs)
+            expected << QStringLiteral("Requesting List... %1 seconds").arg(secs);
+        QCOMPARE(requesting, expected);
+        QCOMPARE(prompter.texts("info").size(), 1);
+        ws.hide();
     }
 
     // The list file cannot be made or written, or the database cannot be opened for the
@@ -474,6 +685,19 @@ private slots:
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
         QVERIFY(f.ws.session().aborted);
+    }
+
+    // A database that lacks the table of list names still takes the server's groups.
+    void databaseWithoutListTable()
+    {
+        CatalogueFixture f;
+        f.sql("DROP TABLE tblListMain");
+        FakeNntpServer fake;
+        fake.groups = {"alt.one", "alt.two"};
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two"}));
     }
 
     // The import finds no list file: one message, the window closed, the wizard back.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 class TestModNP : public QObject {
     Q_OBJECT
@@ -94,6 +95,19 @@ private slots:
         QCOMPARE(letters.size(), 25); // every letter from b to z, never a
         QVERIFY(seen.size() > 1990);  // successive names are independent
         QCOMPARE(::randomUserName(0), QString());
+    }
+
+    void isFormLoaded()
+    {
+        QWidget window;
+        window.setObjectName("frmUpdateServers");
+        QVERIFY(!::isFormLoaded("frmUpdateServers")); // not open yet
+        window.show();
+        QVERIFY(::isFormLoaded("frmUpdateServers"));
+        QVERIFY(!::isFormLoaded("frmupdateservers")); // the name is compared exactly
+        QVERIFY(!::isFormLoaded("frmSelect"));
+        window.close();
+        QVERIFY(!::isFormLoaded("frmUpdateServers"));
     }
 
     void listPlainFiles()

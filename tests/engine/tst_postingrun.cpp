@@ -100,6 +100,9 @@ private slots:
             QStringList{"Posting complete!  Articles posted to a total of  3 groups.\r\r"
                         "After viewing the summary information, press close button when done"});
         QVERIFY(f.display.statuses.contains("3 of 3 groups posted."));
+        // No delay was chosen: no countdown.
+        QVERIFY(!f.display.statuses.contains("Waiting"));
+        QVERIFY(f.display.statuses.filter("Countdown").isEmpty());
         QCOMPARE(f.display.titles, (QStringList{"Ravenwire Status", "Posting Summary"}));
         QCOMPARE(f.display.cancelCaption, QString("&Close"));
         QCOMPARE(f.display.maximised, 1);
@@ -170,16 +173,31 @@ private slots:
         QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message
     }
 
+    void postRefused_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // the answer to the first POST
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("440") << QByteArray("440 Posting not allowed\r\n")
+                             << "WARNING [POSTING NOT ALLOWED]: 440 Posting not allowed";
+        QTest::newRow("240, not counted by the table")
+            << QByteArray("240 what article\r\n")
+            << "WARNING [POST NOT ACCEPTED]: the server did not ask for the article";
+        QTest::newRow("200, not counted by the table")
+            << QByteArray("200 hello again\r\n")
+            << "WARNING [POST NOT ACCEPTED]: the server did not ask for the article";
+    }
     void postRefused()
     {
-        // The article's text is sent only once the server asked for it.
+        // The article's text is sent only once the server asked for it; a refusal is a failure.
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, warning);
         PostingFixture f;
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
         FakeNntpServer server;
         int posts = 0;
         server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
             if (line == "POST " && ++posts == 1) {
-                srv.send("440 Posting not allowed\r\n");
+                srv.send(reply);
                 return true;
             }
             return false;
@@ -190,7 +208,55 @@ private slots:
         QVERIFY(!server.commands.contains("From: poster@example.com"));
         QVERIFY(server.articles[0].contains("Newsgroups: rw.test.g2\r\n"));
         QCOMPARE(f.conv.s.failCount, 1);
-        QVERIFY(f.display.log.contains("WARNING [POSTING NOT ALLOWED]: 440 Posting not allowed"));
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")), QStringList{warning});
+        QCOMPARE(summaryOf(f.display)[4], QString("   Total Posting Successes : 2"));
+    }
+
+    void refusedPostKeepsItsAttachments()
+    {
+        // One post to two groups with two attachment articles: the refused article and the
+        // rejected attachment article each count once per group; the attachments still go out.
+        QTemporaryDir attachments;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(attachments.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("content of ") + name + "\n");
+        }
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.subjectList = {"S"};
+        f.settings.crossPostLot = 2;
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments.path();
+        f.settings.attachmentsPerPostChoice = 2;
+        f.settings.binaryAttachments = false;
+        FakeNntpServer server;
+        int posts = 0;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line == "POST " && ++posts == 1) {
+                srv.send("440 Posting not allowed\r\n");
+                return true;
+            }
+            return false;
+        };
+        server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
+            if (srv.articles.size() != 2)
+                return false;
+            srv.send("441 too big\r\n");
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(postCommands(server), 3);
+        QCOMPARE(server.articles.size(), 2);
+        QVERIFY(server.articles[0].contains("Newsgroups: rw.test.g1,rw.test.g2\r\n"
+                                            "Subject: S   [2/3]\r\n\r\ncontent of a.txt"));
+        QVERIFY(server.articles[1].contains("Subject: S   [3/3]\r\n\r\ncontent of b.txt"));
+        QCOMPARE(f.conv.s.postCount, 2);
+        QCOMPARE(f.conv.s.failCount, 4);
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     2",
+                              "   Total Posting Successes : -2",
+                              "   Total Posting Failures  :     4"}));
     }
 
     void serverClosesMidRun()
@@ -317,6 +383,31 @@ private slots:
         QVERIFY(f.display.statuses.contains("Countdown...60"));
         QVERIFY(!f.display.statuses.contains("Countdown... 29"));
         QVERIFY(f.prompter.calls.isEmpty());
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+    }
+
+    void cancelDuringLogOn()
+    {
+        // Cancel while MODE READER waits for its reply: straight to the final clean-up, no
+        // database, no summary; the wizard comes back and the window closes.
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        FakeNntpServer server;
+        server.onCommand = [&](FakeNntpServer&, const QByteArray& line) {
+            if (line != "MODE READER ")
+                return false;
+            f.conv.s.aborted = true;
+            f.conv.ws().close();
+            return true;
+        };
+        run(f, server);
+        QVERIFY(server.articles.isEmpty());
+        QVERIFY(!f.display.log.contains("Accessing RW Database..."));
+        QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QVERIFY(!f.conv.s.postNews);
+        QCOMPARE(f.display.animationStops, 1);
         QCOMPARE(f.display.wizardShown, 1);
         QCOMPARE(f.display.windowClosed, 1);
     }

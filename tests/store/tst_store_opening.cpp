@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
@@ -164,8 +165,17 @@ private slots:
         QCOMPARE(prompter_.calls[0].kind, QStringLiteral("info"));
         QCOMPARE(prompter_.calls[0].title, QStringLiteral("Ravenwire"));
         QVERIFY2(prompter_.calls[0].text.startsWith(message), qPrintable(prompter_.calls[0].text));
-        if (message == kOldPrefix)
-            QVERIFY(prompter_.calls[0].text.size() > kOldPrefix.size() + 10);
+        if (message != kOldPrefix) {
+            QCOMPARE(prompter_.calls[0].text, message);
+        } else {
+            // Exactly two blanks, then one sentence of our own.
+            const QString rest = prompter_.calls[0].text.mid(kOldPrefix.size());
+            QVERIFY(rest.size() > 10);
+            QVERIFY(!rest.startsWith(QLatin1Char(' ')));
+            QVERIFY(rest.endsWith(QLatin1Char('.')));
+            static const QRegularExpression sentenceEnd(QStringLiteral("[.!?](\\s|$)"));
+            QCOMPARE(rest.count(sentenceEnd), 1);
+        }
         QVERIFY(!QSqlDatabase::contains(kMain) || !QSqlDatabase::database(kMain, false).isOpen());
         // A refused file is never created, changed or repaired.
         QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
@@ -173,24 +183,36 @@ private slots:
     }
 
     // A program folder the user may not write: SQLite needs the folder for the write-ahead
-    // log's side files, so the file cannot be opened and the open message is shown.
-    void readOnlyProgramFolder()
+    // log's side files, so the file cannot be opened and the open message is shown. A file the
+    // user may only read would open read-only without a word, and every change would then
+    // fail unseen: it is refused with the same message.
+    void readOnlyPlace_data()
     {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("fileWritable");
+        QTest::newRow("read-only program folder") << false << true;
+        QTest::newRow("read-only database file") << true << false;
+    }
+    void readOnlyPlace()
+    {
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, fileWritable);
         QVERIFY(createDatabaseFile(paths().databaseFile()));
         const bool root = ::geteuid() == 0;
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (root && setpriv.isEmpty())
             QSKIP("running as root without setpriv: no user to lose write access");
-        // The other user must reach the folder; only the program folder itself is read-only.
-        QFile::setPermissions(dir_->root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                | QFileDevice::ExeOther);
-        QFile::setPermissions(paths().databaseFile(), QFileDevice::ReadOwner
-                                                          | QFileDevice::WriteOwner
-                                                          | QFileDevice::ReadOther);
-        QFile::setPermissions(paths().programDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                      | QFileDevice::ReadOther
-                                                      | QFileDevice::ExeOther);
+        // The other user must reach the folder; only the folder or the file is read-only.
+        const auto readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        const auto everyoneWrites = QFileDevice::WriteOwner | QFileDevice::WriteOther;
+        QFile::setPermissions(dir_->root(), readAndEnter | QFileDevice::WriteOwner);
+        QFile::setPermissions(paths().databaseFile(),
+                              QFileDevice::ReadOwner | QFileDevice::ReadOther
+                                  | (fileWritable ? everyoneWrites : QFileDevice::Permissions()));
+        QFile::setPermissions(paths().programDir,
+                              readAndEnter
+                                  | (folderWritable ? everyoneWrites : QFileDevice::Permissions()));
         const QByteArray before = fileBytes(paths().databaseFile());
 
         QProcess probe;
@@ -207,11 +229,14 @@ private slots:
         const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput());
         QFile::setPermissions(paths().programDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                       | QFileDevice::ExeOwner);
-        qInfo().noquote() << "read-only program folder:" << out.trimmed().replace('\n', "; ");
+        QFile::setPermissions(paths().databaseFile(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qInfo().noquote() << QTest::currentDataTag() << out.trimmed().replace('\n', "; ");
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(out.contains(QStringLiteral("opened=0")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("info|Ravenwire|") + kUnable), qPrintable(out));
         QCOMPARE(fileBytes(paths().databaseFile()), before);
+        QVERIFY(!QFile::exists(paths().databaseFile() + QStringLiteral("-wal")));
     }
 
     // Compaction frees the space of deleted rows and keeps the rest, on the same handle.

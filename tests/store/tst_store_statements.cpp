@@ -277,6 +277,7 @@ private slots:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("selected");
         QTest::newRow("<All>") << "<All>" << kGroups;
+        QTest::newRow("<all> is a keyword") << "<all>" << QStringList{};
         QTest::newRow("BIN, either case")
             << "BIN" << QStringList{"alt.binaries.test", "comp.bin.misc"};
         QTest::newRow("underscore literal") << "_" << QStringList{"rec.arts_misc"};
@@ -307,6 +308,8 @@ private slots:
         QTest::addColumn<QStringList>("stillSelected");
         QTest::newRow("bin") << "bin" << QStringList{"alt.100%pure", "misc.test"};
         QTest::newRow("<All>") << "<All>" << QStringList{};
+        QTest::newRow("<ALL> is a keyword")
+            << "<ALL>" << QStringList{"alt.100%pure", "alt.binaries.test", "misc.test"};
         QTest::newRow("percent literal") << "%" << QStringList{"alt.binaries.test", "misc.test"};
     }
     void unselectByKeyword()

@@ -36,6 +36,8 @@ private slots:
         QCOMPARE(chooser.cmdAction[0]->text(), QStringLiteral("&Cancel"));
         QVERIFY(chooser.cmdAction[1]->isDefault());
         QCOMPARE(chooser.minimumSize(), chooser.maximumSize());
+        QVERIFY(!(chooser.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(chooser.windowFlags() & Qt::WindowMaximizeButtonHint));
         chooser.start(dir.path());
         QCOMPARE(chooser.Dir1->path(), QDir::cleanPath(dir.path()));
         QCOMPARE(chooser.Drive1->currentText(), QStringLiteral("/"));

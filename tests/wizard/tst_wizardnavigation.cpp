@@ -4,7 +4,9 @@
 
 #include "help/frmHelp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,6 +174,59 @@ private slots:
         QTest::mouseClick(w.cmdAction[2], Qt::LeftButton);
         QVERIFY(frmHelp::current());
         QCOMPARE(helpTopic(), QStringLiteral(" 5. Posting Attachments to Messages"));
+    }
+
+    void f1OpensHelpEvenWhenItsReleaseWentElsewhere()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        w.cmdNext->setFocus();
+        // the release goes to the help window that the press brought forward
+        QTest::keyPress(w.cmdNext, Qt::Key_F1);
+        QVERIFY(frmHelp::current());
+        delete frmHelp::current();
+        QTest::qWait(10);
+        QTest::keyPress(w.cmdNext, Qt::Key_F1);
+        QVERIFY(frmHelp::current());
+        QTest::keyRelease(w.cmdNext, Qt::Key_F1);
+    }
+
+    void f1InADroppedDownListOpensHelp()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        for (int i = 0; i < 5; ++i)
+            w.cmdNext_Click();
+        w.cmbWait->showPopup();
+        QWidget* popup = w.cmbWait->view();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(popup->window() != &w);
+        QTest::keyClick(popup, Qt::Key_F1);
+        QVERIFY(frmHelp::current());
+        QCOMPARE(helpTopic(), QStringLiteral(" 6. Scrambling Email Addresses/Wait Time"));
+        w.cmbWait->hidePopup();
+    }
+
+    void summaryIsRefilledOnArrivalAtTheLastStep()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        frmMain& w = *f.w;
+        for (int i = 0; i < 6; ++i)
+            w.cmdNext_Click();
+        w.lstSummary->addItem(QStringLiteral("left from an earlier visit"));
+        w.cmdNext_Click();
+        QCOMPARE(w.CurrStep, qint16(7));
+        QCOMPARE(w.lstSummary->count(), 0);
+        // Next called on the last step changes nothing
+        w.cmdNext_Click();
+        QCOMPARE(w.CurrStep, qint16(7));
+        QVERIFY(w.step[7]->isVisibleTo(&w));
+        QVERIFY(!w.cmdNext->isEnabled());
     }
 
     void f1InAnotherWindowIsNotTheWizards()

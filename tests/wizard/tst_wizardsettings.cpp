@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,20 @@ private slots:
             store.sync();
         }
         QCOMPARE(SettingsStore().read("subject9"), text);
+        // What the file itself holds, parsed afresh (settings of one file share a cache within
+        // a process, so a copy is read): every character and the number's blank are there.
+        {
+            SettingsStore store;
+            store.write("SubjectCount", SettingsStore::blankNumber(3));
+            store.sync();
+        }
+        const QString copy = config_.filePath("copy.ini");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(config_.filePath("VantorelQuillet/VantorelQuillet.ini"), copy));
+        QSettings fresh(copy, QSettings::IniFormat);
+        fresh.beginGroup("Settings");
+        QCOMPARE(fresh.value("Subject9").toString(), text);
+        QCOMPARE(fresh.value("SubjectCount").toString(), QStringLiteral(" 3"));
     }
 
     void removeSectionLeavesOtherSections()

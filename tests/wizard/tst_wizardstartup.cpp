@@ -75,6 +75,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Ravenwire 3.20"));
         QCOMPARE(w.size(), QSize(430, 294));
         QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(w.CurrStep, qint16(0));
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(w.step[i]->objectName(), QStringLiteral("step(%1)").arg(i));

@@ -70,7 +70,14 @@ private slots:
                  QStringLiteral("Load messages from '.txt' files in this directory"));
         QCOMPARE(w.optBodyFrom[1]->text(), QStringLiteral(" or Use Message below"));
         QCOMPARE(w.Label1[4]->text(), QStringLiteral("messages"));
-        QVERIFY(w.Label1[4]->font().bold());
+        QCOMPARE(w.Label1[5]->text(), QStringLiteral("message"));
+        for (int i : {4, 5}) {
+            QVERIFY(w.Label1[i]->font().bold());
+            QCOMPARE(w.Label1[i]->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        }
+        // each bold word lies over its own option's caption
+        QCOMPARE(w.Label1[4]->parentWidget(), w.optBodyFrom[0]);
+        QCOMPARE(w.Label1[5]->parentWidget(), w.optBodyFrom[1]);
         QCOMPARE(w.optAtt[0]->text(), QStringLiteral("I don't have any attachments to send"));
         QCOMPARE(w.optAtt[1]->text(), QStringLiteral("Please send attachments from directory"));
         QCOMPARE(w.chkScramble->text(), QStringLiteral("Scramble Email Username"));
@@ -142,6 +149,11 @@ private slots:
         // a click selects and shows the whole subject as the tool tip
         const QRect second = w.lstSubjects->visualItemRect(w.lstSubjects->item(1));
         QTest::mouseClick(view, Qt::LeftButton, {}, second.center());
+        QCOMPARE(w.lstSubjects->toolTip(), QStringLiteral("b"));
+        // so does a selection moved with the keys
+        QTest::keyClick(w.lstSubjects, Qt::Key_Down);
+        QCOMPARE(w.lstSubjects->toolTip(), QStringLiteral("c"));
+        QTest::keyClick(w.lstSubjects, Qt::Key_Up);
         QCOMPARE(w.lstSubjects->toolTip(), QStringLiteral("b"));
         QTest::mouseClick(w.Command3, Qt::LeftButton);
         QCOMPARE(subjects(w), QStringList({"a", "c"}));
