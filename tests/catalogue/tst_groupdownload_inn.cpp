@@ -56,7 +56,12 @@ private slots:
                                  .arg(served.size())});
         const QByteArray file = f.listFile();
         QVERIFY(file.startsWith("\"215 "));
-        QVERIFY(file.endsWith("\r\n.\r\n\"\r\n"));
+        QVERIFY(file.endsWith(".\r\n\"\r\n"));
+        // Without the record framing (INN's list holds no quotes) the stream ends with the
+        // terminating line, wherever the arrivals were cut.
+        const QByteArray stream = file.mid(1, file.size() - 4).replace("\"\r\n\"", "");
+        QVERIFY(stream.startsWith("215 "));
+        QVERIFY(stream.endsWith("\r\n.\r\n"));
         QVERIFY(file.size() > 20000 * 30);
         QCOMPARE(f.storedGroups(3), served);
         QVERIFY(f.wizard.isVisible());
