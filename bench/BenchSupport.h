@@ -2,6 +2,9 @@
 // Pieces shared by the attachment benchmarks: a random file written in blocks, and a TCP peer on
 // 127.0.0.1 in a thread of its own that reads everything it is sent and throws it away, at full
 // speed or at a given rate.
+#include "common/EventPump.h"
+#include "engine/NntpConversation.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
@@ -37,6 +40,16 @@ inline bool writeRandomFile(const QString& path, qint64 bytes, quint32 seed = 1)
 }
 
 // Peak resident memory of this process so far, in KiB.
+// Lets the socket send what it holds, then closes the connection and waits until it is closed.
+inline void drainAndClose(NntpConversation& conv, EventPump& pump)
+{
+    while (conv.ws().bytesToWrite() > 0 && conv.isConnected())
+        pump.idle();
+    conv.ws().disconnectFromHost();
+    while (conv.ws().state() != QAbstractSocket::UnconnectedState)
+        pump.idle();
+}
+
 inline long peakRssKiB()
 {
     rusage u{};

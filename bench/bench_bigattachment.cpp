@@ -68,11 +68,7 @@ int main(int argc, char** argv)
     ArticleWriter out(conv);
     out.beginArticle();
     sendAttachment(conv, out, 1);
-    while (conv.ws().bytesToWrite() > 0 && conv.isConnected())
-        pump.idle();
-    conv.ws().disconnectFromHost();
-    while (conv.ws().state() != QAbstractSocket::UnconnectedState)
-        pump.idle();
+    drainAndClose(conv, pump);
     peer.join();
     const double secs = t.nsecsElapsed() / 1e9;
 

@@ -60,11 +60,7 @@ double sendOnce(const QString& path, const Sender& send, qint64 expected, bool* 
     ArticleWriter out(conv);
     out.beginArticle();
     send(conv, out, path);
-    while (conv.ws().bytesToWrite() > 0 && conv.isConnected())
-        pump.idle();
-    conv.ws().disconnectFromHost();
-    while (conv.ws().state() != QAbstractSocket::UnconnectedState)
-        pump.idle();
+    drainAndClose(conv, pump);
     peer.join();
     const double secs = t.nsecsElapsed() / 1e9;
     *ok = peer.received() == expected;
