@@ -42,6 +42,13 @@ struct WizardFixture {
         return w->Form_Load();
     }
 
+    // Presses Next until the window shows `step` (every step check passes for now).
+    void goToStep(int step)
+    {
+        for (int guard = 0; w->CurrStep < step && guard < 8; ++guard)
+            w->cmdNext_Click();
+    }
+
     // Shows the window and waits until it is the active window (keys and mnemonics reach it).
     bool showActive()
     {

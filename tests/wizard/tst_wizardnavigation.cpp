@@ -199,8 +199,7 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
-        for (int i = 0; i < 5; ++i)
-            w.cmdNext_Click();
+        f.goToStep(5);
         w.cmbWait->showPopup();
         QWidget* popup = w.cmbWait->view();
         QTRY_VERIFY(popup->isVisible());
@@ -216,8 +215,7 @@ private slots:
         WizardFixture f;
         QVERIFY(f.start());
         frmMain& w = *f.w;
-        for (int i = 0; i < 6; ++i)
-            w.cmdNext_Click();
+        f.goToStep(6);
         w.lstSummary->addItem(QStringLiteral("left from an earlier visit"));
         w.cmdNext_Click();
         QCOMPARE(w.CurrStep, qint16(7));

@@ -199,8 +199,7 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
-        for (int i = 0; i < 3; ++i)
-            w.cmdNext_Click();
+        f.goToStep(3);
         const QColor face = QApplication::palette().color(QPalette::Button);
         // the typed message at first
         QVERIFY(w.txtMessage->isEnabled());
@@ -399,8 +398,7 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
-        for (int i = 0; i < 5; ++i)
-            w.cmdNext_Click();
+        f.goToStep(5);
         clickIndicator(w.chkScramble);
         QVERIFY(w.chkScramble->isChecked());
         w.cmbWait->setCurrentIndex(3);
