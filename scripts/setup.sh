@@ -6,6 +6,7 @@ set -euo pipefail
 RW_BUILD_PACKAGES=(cmake ninja-build pkg-config ccache g++ qt6-base-dev libqt6sql6-sqlite
                    qt6-qpa-plugins libsodium-dev fonts-dejavu-core)
 RW_TEST_PACKAGES=(inn2 sharutils sqlite3 python3 perl xvfb)
+RW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 rw_as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -58,6 +59,11 @@ rw_install() {
         # shellcheck disable=SC2086
         rw_apt_install $missing
         rw_install_inn
+    fi
+    if [ "$what" = fuzz ]; then
+        missing=$(rw_missing "${RW_FUZZ_PACKAGES[@]}")
+        # shellcheck disable=SC2086
+        rw_apt_install $missing
     fi
 }
 

@@ -18,6 +18,7 @@ struct NntpSession {
     bool passRequested = false;
     bool authAccepted = false;
     bool replyReceived = false;
+    bool greeted = false; // the server's greeting (its first complete reply line) has arrived
 
     // Counters.
     qint32 postCount = 0; // groups posted to in this run

@@ -78,6 +78,7 @@ class TestGroupDownload : public QObject {
                        const QString& pass = {})
     {
         f.ws.conversation().remotePort = fake.port();
+        fake.watchClient(&f.ws.conversation().ws());
         f.wizard.hide();
         f.ws.show();
         f.ws.downloadGroups(QStringLiteral("127.0.0.1"), user, pass, 7, 30);
@@ -230,6 +231,7 @@ private slots:
         };
         startDownload(f, fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QVERIFY(pieces.size() == 1 || fake.splitsConfirmed());
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
         QVERIFY(f.listFile().startsWith("\"215 list of newsgroups follows\r\nalt.a "));
@@ -255,6 +257,7 @@ private slots:
         QCOMPARE(f.listFile(), QByteArray()); // the status reply is not written
         QVERIFY(f.prompter.calls.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QVERIFY(fake.splitsConfirmed());
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
         QVERIFY(f.listFile().startsWith("\"215 "));

@@ -46,19 +46,39 @@ private slots:
         fake.onCommand = [](FakeNntpServer& f, const QByteArray& line) {
             if (line != "HELLO")
                 return false;
-            f.sendInPieces({"24", "0 ok\r\n"});
+            f.sendInPieces({"24", "0 ok\r\n", "done\r\n"}, 0);
+            return true;
+        };
+        QTcpSocket s;
+        QList<QByteArray> arrivals;
+        QObject::connect(&s, &QTcpSocket::readyRead, [&] { arrivals << s.readAll(); });
+        fake.watchClient(&s);
+        s.connectToHost(QHostAddress::LocalHost, fake.port());
+        QVERIFY(s.waitForConnected(5000));
+        s.write("HELLO\r\n");
+        // Even without a gap, each piece waits for the one before it to arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.size() == 3, 5000);
+        QCOMPARE(arrivals, QList<QByteArray>({"24", "0 ok\r\n", "done\r\n"}));
+        QVERIFY(fake.splitsConfirmed());
+        QCOMPARE(fake.commands, QList<QByteArray>({"HELLO"}));
+    }
+
+    // Without a watched client nothing can confirm that the pieces arrived apart.
+    void unwatchedSplitsAreNotConfirmed()
+    {
+        FakeNntpServer fake;
+        fake.greeting.clear();
+        fake.onCommand = [](FakeNntpServer& f, const QByteArray&) {
+            f.sendInPieces({"24", "0 ok\r\n"}, 0);
             return true;
         };
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, fake.port());
         QVERIFY(s.waitForConnected(5000));
         s.write("HELLO\r\n");
-        QList<QByteArray> arrivals;
-        QTRY_VERIFY_WITH_TIMEOUT((arrivals += s.readAll(), arrivals.removeAll(QByteArray()),
-                                  arrivals.size() == 2),
-                                 5000);
-        QCOMPARE(arrivals, QList<QByteArray>({"24", "0 ok\r\n"}));
-        QCOMPARE(fake.commands, QList<QByteArray>({"HELLO"}));
+        QByteArray all;
+        QTRY_VERIFY_WITH_TIMEOUT((all += s.readAll(), all == "240 ok\r\n"), 5000);
+        QVERIFY(!fake.splitsConfirmed());
     }
 };
 

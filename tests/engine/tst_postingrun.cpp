@@ -46,6 +46,7 @@ class TestPostingRun : public QObject {
     void run(PostingFixture& f, FakeNntpServer& server)
     {
         f.conv.remotePort = server.port();
+        server.watchClient(&f.conv.ws());
         doPosts(f.conv, f.settings, f.dir.paths());
     }
 
@@ -164,6 +165,7 @@ private slots:
             return true;
         };
         run(f, server);
+        QVERIFY(pieces.size() < 2 || server.splitsConfirmed());
         QCOMPARE(server.articles.size(), 3);
         QCOMPARE(f.conv.s.failCount, failures);
         const QStringList warnings = f.display.log.filter(QRegularExpression("^WARNING"));

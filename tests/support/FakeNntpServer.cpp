@@ -33,6 +33,17 @@ void FakeNntpServer::send(const QByteArray& bytes)
 
 void FakeNntpServer::sendInPieces(const QList<QByteArray>& pieces, int gapMs)
 {
+    splitsWanted_ = int(pieces.size()) - 1;
+    piecesSplit_ = 0;
+    if (pieces.isEmpty())
+        return;
+    if (watched_) {
+        pendingPieces_ = pieces.mid(1);
+        pieceGapMs_ = gapMs;
+        awaitingArrival_ = true;
+        send(pieces.first());
+        return;
+    }
     for (int i = 0; i < pieces.size(); ++i) {
         const QByteArray piece = pieces[i];
         if (i == 0)
@@ -40,6 +51,30 @@ void FakeNntpServer::sendInPieces(const QList<QByteArray>& pieces, int gapMs)
         else
             QTimer::singleShot(gapMs * i, this, [this, piece] { send(piece); });
     }
+}
+
+void FakeNntpServer::watchClient(QTcpSocket* client)
+{
+    if (watched_)
+        watched_->disconnect(this);
+    watched_ = client;
+    if (client)
+        connect(client, &QTcpSocket::readyRead, this, &FakeNntpServer::clientArrival);
+}
+
+void FakeNntpServer::clientArrival()
+{
+    // Only an arrival after the piece has left this end can be that piece.
+    if (!awaitingArrival_ || pendingPieces_.isEmpty() || !client_ || client_->bytesToWrite() > 0)
+        return;
+    awaitingArrival_ = false;
+    QTimer::singleShot(pieceGapMs_, this, [this] {
+        if (pendingPieces_.isEmpty())
+            return;
+        ++piecesSplit_;
+        awaitingArrival_ = true;
+        send(pendingPieces_.takeFirst());
+    });
 }
 
 void FakeNntpServer::closeClient()

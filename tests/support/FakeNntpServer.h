@@ -32,8 +32,15 @@ public:
 
     // Send to the connected client at once.
     void send(const QByteArray& bytes);
-    // Send each piece as an arrival of its own, gapMs apart.
+    // Send each piece as an arrival of its own, gapMs apart. With a watched client, each piece
+    // after the first goes out only once the piece before it has arrived at the client (gapMs
+    // after that arrival), so the pieces can never merge into one arrival; splitsConfirmed()
+    // then tells that every split of the last sendInPieces really happened.
     void sendInPieces(const QList<QByteArray>& pieces, int gapMs = 50);
+    // The socket of the code under test. Connect its own reading first: the arrival is noticed
+    // after the code under test has read it.
+    void watchClient(QTcpSocket* client);
+    bool splitsConfirmed() const { return piecesSplit_ > 0 && piecesSplit_ == splitsWanted_; }
     // Close the client's connection.
     void closeClient();
     // Treat the following lines as an article (for a handler that answers POST itself).
@@ -53,10 +60,18 @@ private:
     void onReadyRead();
     void handleLine(const QByteArray& line);
     void answerDefault(const QByteArray& line);
+    void clientArrival();
 
     QTcpServer server_;
     QPointer<QTcpSocket> client_;
     QByteArray buffer_;
     bool inArticle_ = false;
     QByteArray article_;
+    // The pieces of the last sendInPieces still to go, and how its splits went.
+    QPointer<QTcpSocket> watched_;
+    QList<QByteArray> pendingPieces_;
+    int pieceGapMs_ = 50;
+    bool awaitingArrival_ = false;
+    int splitsWanted_ = 0;
+    int piecesSplit_ = 0;
 };
