@@ -88,3 +88,8 @@ QStringList listPlainFiles(const QString& dir, const QString& pattern)
     // Name filters are matched without regard to case unless QDir::CaseSensitive is given.
     return d.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
+
+int countAttachmentFiles(const QString& dir)
+{
+    return int(qMin<qsizetype>(listPlainFiles(dir, QStringLiteral("*")).size(), 32767));
+}

@@ -28,6 +28,10 @@ bool isFormLoaded(const QString& name);
 // `pattern` without regard to case, sorted by name. A folder that cannot be listed gives none.
 QStringList listPlainFiles(const QString& dir, const QString& pattern);
 
+// The number of files a run sends from an attachment folder: its plain files, whatever their
+// names (at most 32767, the largest count the wizard keeps).
+int countAttachmentFiles(const QString& dir);
+
 // Makes line ends CR LF in a stream of chunks: a lone LF becomes CR LF, a CR LF pair stays.
 // It remembers whether the previous chunk ended in CR, so a pair split between chunks stays one.
 class LineEndNormaliser {

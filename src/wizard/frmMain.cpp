@@ -8,21 +8,35 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
 #include "wizard/ClickableLabel.h"
+#include "wizard/Summary.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 const QString frmMain::kConnectionName = QStringLiteral("db");
+
+namespace {
+// The text of the list's selected entry; empty when none is selected.
+QString selectedText(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+} // namespace
 
 frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -95,6 +109,9 @@ void frmMain::fillWaits()
 
 void frmMain::fillCrossPosts()
 {
+    // Filled as the window is designed: the total sends label keeps its first caption until
+    // the user or a restored choice changes the selection.
+    const QSignalBlocker quiet(cmbCrossPost);
     cmbCrossPost->clear();
     cmbCrossPost->addItem(QStringLiteral("<None>"), 0);
     for (int lot : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20})
@@ -125,21 +142,38 @@ bool frmMain::valid(qint16 step)
     return true;
 }
 
-// Placeholder: the group count of the chosen list is copied here once lists exist.
 void frmMain::setGroupCount()
 {
+    if (const std::optional<QString> count = groupCountOfEntry(selectedText(lstSelected)))
+        setPostTo(*count);
     calcTotalSends();
 }
 
-// Placeholder: the total sends are computed here from the group count and the lot size.
 void frmMain::calcTotalSends()
 {
+    if (cmbCrossPost->currentIndex() < 0)
+        return;
+    lblTotalSends->setText(totalSendsCaption(cmbPostTo->text(), cmbCrossPost->currentData().toInt()));
 }
 
-// Placeholder: the summary lines are written here; for now the list is only emptied.
 void frmMain::DoSummary()
 {
+    SummaryValues v;
+    v.serverEntry = selectedText(lstServers);
+    v.listEntry = selectedText(lstSelected);
+    for (int i = 0; i < lstSubjects->count(); ++i)
+        v.subjects << lstSubjects->item(i)->text();
+    v.bodiesFromFiles = optBodyFrom[0]->isChecked();
+    v.bodyDirectory = txtBodyFileAndPath->text();
+    v.messageText = txtMessage->toPlainText();
+    v.attachmentPath = txtAttachmentPath->text();
+    v.postTo = cmbPostTo->text();
+    v.crossPostEntry = cmbCrossPost->currentText();
+    v.totalSends = lblTotalSends->text();
+    v.scramble = chkScramble->isChecked();
+    v.waitEntry = cmbWait->currentText();
     lstSummary->clear();
+    lstSummary->addItems(summaryOfChoices(v));
 }
 
 void frmMain::setPostTo(const QString& caption)

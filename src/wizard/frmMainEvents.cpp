@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <limits>
 
 namespace {
 
@@ -204,8 +203,7 @@ void frmMain::cmbPostTo_Click()
 
 void frmMain::setAttachLabel()
 {
-    attachmentFileCount = 0;
-    // Every plain file of the folder counts, with or without an extension.
-    const qsizetype files = listPlainFiles(txtAttachmentPath->text(), QStringLiteral("*")).size();
-    attachmentFileCount = qint16(qMin<qsizetype>(files, std::numeric_limits<qint16>::max()));
+    // Every plain file of the folder counts, with or without an extension: the files the run
+    // sends.
+    attachmentFileCount = qint16(countAttachmentFiles(txtAttachmentPath->text()));
 }

@@ -219,7 +219,11 @@ private slots:
         w.lstSummary->addItem(QStringLiteral("left from an earlier visit"));
         w.cmdNext_Click();
         QCOMPARE(w.CurrStep, qint16(7));
-        QCOMPARE(w.lstSummary->count(), 0);
+        // Emptied, then filled with the summary of the choices.
+        QVERIFY(w.lstSummary->findItems(QStringLiteral("left from an earlier visit"),
+                                        Qt::MatchExactly)
+                    .isEmpty());
+        QCOMPARE(w.lstSummary->item(0)->text(), QStringLiteral("Ravenwire Summary:"));
         // Next called on the last step changes nothing
         w.cmdNext_Click();
         QCOMPARE(w.CurrStep, qint16(7));

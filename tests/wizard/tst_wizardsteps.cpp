@@ -416,6 +416,37 @@ private slots:
         QCOMPARE(w.cmbCrossPost->currentIndex(), 2);
         QCOMPARE(w.cmbTimeout2->currentIndex(), 3);
     }
+
+    // The cross-post choice and a changed group count recompute the total sends at once; the
+    // summary step then lists the choices as the controls hold them.
+    void totalSendsAndSummaryFollowTheChoices()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        f.goToStep(6);
+        w.setPostTo(QStringLiteral("25"));
+        QCOMPARE(w.lblTotalSends->text(), QStringLiteral("Total Sends: 25"));
+        w.cmbCrossPost->setFocus();
+        QTest::keyClick(w.cmbCrossPost, Qt::Key_Down); // " 2"
+        QCOMPARE(w.cmbCrossPost->currentText(), QStringLiteral(" 2"));
+        QCOMPARE(w.lblTotalSends->text(), QStringLiteral("Total Sends: 13"));
+        w.setPostTo(QStringLiteral("24"));
+        QCOMPARE(w.lblTotalSends->text(), QStringLiteral("Total Sends: 12"));
+
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QCOMPARE(w.CurrStep, qint16(7));
+        QStringList lines;
+        for (int i = 0; i < w.lstSummary->count(); ++i)
+            lines << w.lstSummary->item(i)->text();
+        QCOMPARE(lines.mid(lines.indexOf("Post to: ") + 1, 1), QStringList{"     24 groups"});
+        QCOMPARE(lines.mid(lines.indexOf("Crosspost in lots of: ") + 1, 1),
+                 QStringList{"      2"});
+        QCOMPARE(lines.mid(lines.indexOf("Total Sends:") + 1, 1),
+                 QStringList{"     Total Sends: 12"});
+        QCOMPARE(lines.last(), QStringLiteral("         0 Seconds"));
+    }
 };
 
 QTEST_MAIN(TestWizardSteps)

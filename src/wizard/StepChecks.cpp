@@ -1,0 +1,117 @@
+#include "wizard/StepChecks.h"
+
+#include "common/modNP.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace StepChecks {
+
+namespace {
+
+Result info(const QString& text, Control focus)
+{
+    Result r;
+    r.pass = false;
+    r.box = Result::Box::Info;
+    r.text = text;
+    r.focus = focus;
+    return r;
+}
+
+Result question(const QString& text, Fix onYes, Control focusOnNo)
+{
+    Result r;
+    r.pass = false;
+    r.box = Result::Box::Question;
+    r.text = text;
+    r.onYes = onYes;
+    r.focus = focusOnNo;
+    return r;
+}
+
+bool isDirectory(const QString& path)
+{
+    return !path.isEmpty() && QDir(path).exists();
+}
+
+} // namespace
+
+Result serverAndList(bool serverSelected, int serverCount, bool listSelected, double groupCount)
+{
+    if (!serverSelected && serverCount == 0)
+        return question(QStringLiteral("You must first Add a news server to post to before you "
+                                       "begin posting.  To add a news server now, click YES.  "
+                                       "Otherwise, click NO."),
+                        Fix::AddServer, Control::cmdServerAdd);
+    if (!serverSelected)
+        return info(QStringLiteral("You must first select a news server."), Control::cmdServerAdd);
+    if (!listSelected)
+        return question(QStringLiteral("You must create a list of groups to post to for the "
+                                       "selected server.  If you would like to create a list of "
+                                       "groups to post to now, click YES.  Otherwise, click NO."),
+                        Fix::AddList, Control::cmdNewList);
+    if (groupCount == 0)
+        return question(QStringLiteral("The LIST you selected does not contain any groups.  If "
+                                       "you would like to desingate a list of groups to post to "
+                                       "now, click on YES.  Otherwise, click NO."),
+                        Fix::EditList, Control::lstSelected);
+    return {};
+}
+
+Result subjects(int subjectCount, const QString& typedSubject)
+{
+    if (subjectCount > 0)
+        return {};
+    if (typedSubject.isEmpty())
+        return info(QStringLiteral("Please enter a Subject"), Control::txtSubject);
+    Result r;
+    r.addTypedSubject = true;
+    return r;
+}
+
+Result message(bool bodiesFromFiles, const QString& bodyDirectory)
+{
+    if (!bodiesFromFiles)
+        return {};
+    if (!isDirectory(bodyDirectory))
+        return info(QStringLiteral("Please enter a valid Message Body Path"),
+                    Control::txtBodyFileAndPath);
+    // The same listing as the run's bodies, so the check never passes a folder the run finds
+    // empty.
+    if (listPlainFiles(withBackslash(bodyDirectory), QStringLiteral("*.txt")).isEmpty())
+        return info(QStringLiteral("There are no '.txt' files in your body directory.")
+                        + QStringLiteral("\r\r")
+                        + QStringLiteral("Ravenwire can only load body files that end with "
+                                         "'.txt'."),
+                    Control::txtBodyFileAndPath);
+    return {};
+}
+
+Result attachments(bool attachFromDirectory, const QString& attachmentDirectory,
+                   int attachmentsPerPost, int& fileCount)
+{
+    if (!attachFromDirectory)
+        return {};
+    if (attachmentDirectory.trimmed().isEmpty())
+        return info(QStringLiteral("Please select the directory that contains your attachments"),
+                    Control::txtAttachmentPath);
+    if (!isDirectory(attachmentDirectory))
+        return info(QStringLiteral("The Attachment Path you entered is not valid"),
+                    Control::txtAttachmentPath);
+    fileCount = countAttachmentFiles(attachmentDirectory);
+    if (attachmentsPerPost > fileCount)
+        return info(QStringLiteral("The number of attachments to batch is greater than then "
+                                   "number of attachments in the specified directory."),
+                    Control::cmbHowManyAtt);
+    return {};
+}
+
+double leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?[0-9]*\\.?[0-9]+)"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+} // namespace StepChecks

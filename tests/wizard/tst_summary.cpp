@@ -1,0 +1,175 @@
+// The summary lines, the group count taken from a list entry and the total sends, as tables.
+#include "wizard/Summary.h"
+
+#include <QtTest>
+
+namespace {
+QString blanks(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+SummaryValues typical()
+{
+    SummaryValues v;
+    v.serverEntry = QStringLiteral("Local news");
+    v.listEntry = QStringLiteral("Sports  (25)");
+    v.subjects = {QStringLiteral("First"), QStringLiteral("Second")};
+    v.messageText = QStringLiteral("Hello");
+    v.attachmentPath = QStringLiteral(" ");
+    v.postTo = QStringLiteral("25");
+    v.crossPostEntry = QStringLiteral(" 2");
+    v.totalSends = QStringLiteral("Total Sends: 13");
+    v.scramble = true;
+    v.waitEntry = QStringLiteral("   5 Seconds");
+    return v;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(SummaryValues)
+
+class TestSummary : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeSummary()
+    {
+        const QStringList expected{
+            "Ravenwire Summary:",
+            " ",
+            "News Server:",
+            blanks(7) + "Local news",
+            " ",
+            "News Group List:",
+            blanks(7) + "Sports  (25)",
+            " ",
+            "Subject(s): ",
+            blanks(7) + "First",
+            blanks(7) + "Second",
+            blanks(7),
+            "Message: ",
+            blanks(7) + "Hello",
+            blanks(5),
+            "Attachment File Path: ",
+            blanks(5) + "<None>",
+            blanks(5),
+            "Post to: ",
+            blanks(5) + "25 groups",
+            blanks(5),
+            "Crosspost in lots of: ",
+            blanks(6) + "2",
+            blanks(5),
+            "Total Sends:",
+            blanks(5) + "Total Sends: 13",
+            blanks(5),
+            "Scramble Email Address: ",
+            "     Yes",
+            blanks(5),
+            "Wait Time: ",
+            blanks(6) + "   5 Seconds"};
+        QCOMPARE(summaryOfChoices(typical()), expected);
+    }
+
+    // The lines that change with the choices, by their place after the heading before them.
+    void variableLines_data()
+    {
+        QTest::addColumn<SummaryValues>("values");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("lines"); // the lines after the heading
+        const QString s45(45, 'a');
+        SummaryValues v = typical();
+        v.subjects = {s45, s45 + "b", "two\r\nlines"};
+        QTest::newRow("subjects cut after 45")
+            << v << "Subject(s): "
+            << QStringList{blanks(7) + s45, blanks(7) + s45 + "...", blanks(7) + "two\r\nlines",
+                           blanks(7)};
+        v = typical();
+        v.subjects.clear();
+        QTest::newRow("no subject") << v << "Subject(s): " << QStringList{blanks(7), "Message: "};
+        v = typical();
+        v.bodiesFromFiles = true;
+        v.bodyDirectory = "/home/user/bodies";
+        QTest::newRow("message folder")
+            << v << "Message Directory: " << QStringList{blanks(7) + "/home/user/bodies", blanks(5)};
+        v.bodyDirectory = "/" + QString(50, 'd');
+        QTest::newRow("long message folder")
+            << v << "Message Directory: "
+            << QStringList{blanks(7) + "/" + QString(44, 'd') + "...", blanks(5)};
+        v.bodyDirectory.clear();
+        QTest::newRow("files chosen, no folder")
+            << v << "Message Directory:" << QStringList{blanks(6) + "<None>", blanks(5)};
+        v = typical();
+        v.messageText.clear();
+        QTest::newRow("empty message") << v << "Message: " << QStringList{blanks(5) + "<None>"};
+        v.messageText = "line one\r\nline two and " + QString(40, 'x');
+        QTest::newRow("long message keeps its line break")
+            << v << "Message: "
+            << QStringList{blanks(7) + ("line one\r\nline two and " + QString(40, 'x')).left(45)
+                           + "..."};
+        v = typical();
+        v.attachmentPath = QString(35, 'p');
+        QTest::newRow("attachment path of 35")
+            << v << "Attachment File Path: " << QStringList{blanks(7) + QString(35, 'p')};
+        v.attachmentPath = QString(36, 'p');
+        QTest::newRow("attachment path of 36")
+            << v << "Attachment File Path: " << QStringList{blanks(7) + QString(35, 'p') + "..."};
+        v = typical();
+        v.crossPostEntry = "<None>";
+        v.scramble = false;
+        QTest::newRow("no cross-posting")
+            << v << "Crosspost in lots of: " << QStringList{blanks(5) + "<None>"};
+        QTest::newRow("no scrambling") << v << "Scramble Email Address: "
+                                       << QStringList{"     No"};
+    }
+    void variableLines()
+    {
+        QFETCH(SummaryValues, values);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, lines);
+        const QStringList all = summaryOfChoices(values);
+        const qsizetype at = all.indexOf(heading);
+        QVERIFY2(at >= 0, qPrintable(heading));
+        QCOMPARE(all.mid(at + 1, lines.size()), lines);
+    }
+
+    void groupCounts_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("count"); // "-" for none
+        QTest::newRow("name and count") << "Sports  (25)" << "25";
+        QTest::newRow("a bracket in the name") << "A (b) list  (7)" << "7";
+        QTest::newRow("an empty count") << "Never counted  ()" << "";
+        QTest::newRow("no bracket") << "Sports" << "-";
+        QTest::newRow("nothing selected") << "" << "-";
+    }
+    void groupCounts()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, count);
+        const std::optional<QString> got = groupCountOfEntry(entry);
+        QCOMPARE(got.value_or(QStringLiteral("-")), count);
+    }
+
+    void totalSends_data()
+    {
+        QTest::addColumn<QString>("postTo");
+        QTest::addColumn<int>("lot");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no cross-posting") << "25" << 0 << "Total Sends: 25";
+        QTest::newRow("no cross-posting keeps the caption") << " 7 " << 0 << "Total Sends:  7 ";
+        QTest::newRow("25 in lots of 4") << "25" << 4 << "Total Sends: 7";
+        QTest::newRow("24 in lots of 4") << "24" << 4 << "Total Sends: 6";
+        QTest::newRow("25 in lots of 2") << "25" << 2 << "Total Sends: 13";
+        QTest::newRow("0 groups") << "0" << 4 << "Total Sends: 0";
+        QTest::newRow("no number") << "" << 3 << "Total Sends: 0";
+    }
+    void totalSends()
+    {
+        QFETCH(QString, postTo);
+        QFETCH(int, lot);
+        QFETCH(QString, caption);
+        QCOMPARE(totalSendsCaption(postTo, lot), caption);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSummary)
+#include "tst_summary.moc"
