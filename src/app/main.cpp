@@ -1,5 +1,8 @@
+#include "catalogue/frmWS.h"
+#include "common/Clock.h"
+#include "common/EventPump.h"
 #include "common/ProgramPaths.h"
-#include "common/WidgetPrompter.h"
+#include "ui/WidgetPrompter.h"
 #include "wizard/frmAttachmentPath.h"
 #include "wizard/frmMain.h"
 
@@ -10,9 +13,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Only closing the main window ends the program, even while it is hidden during a run.
     app.setQuitOnLastWindowClosed(false);
+
+    // The seams, made once here and handed down: nothing below makes one of its own.
     const ProgramPaths paths = ProgramPaths::forApplication();
     WidgetPrompter prompter;
-    frmMain main(paths, prompter);
+    EventPump pump;
+    SteadyClock clock;
+    // The one progress window, reused by every run and download.
+    frmWS ws(prompter, pump, clock, paths);
+    frmMain main(paths, prompter, pump, ws);
+    ws.setWizard(&main);
     prompter.setParent(&main);
     prompter.setDirectoryChooser([&main](const QString&, const QString& startDir) {
         return frmAttachmentPath::choose(startDir, &main);

@@ -3,10 +3,10 @@
 #include "catalogue/AnimationPicture.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
-#include "common/Twips.h"
 #include "engine/PostingRun.h"
 #include "engine/PostingSettings.h"
 #include "store/DatabaseConnection.h"
+#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,11 +1,9 @@
 #include "common/modNP.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
-#include <QWidget>
 
 QString withBackslash(const QString& path)
 {
@@ -68,16 +66,6 @@ QString randomUserName(int length)
     for (int i = 0; i < length; ++i)
         name.append(QChar(char16_t('b' + QRandomGenerator::global()->bounded(25))));
     return name;
-}
-
-bool isFormLoaded(const QString& name)
-{
-    const auto windows = QApplication::topLevelWidgets();
-    for (const QWidget* w : windows) {
-        if (w->isVisible() && w->objectName() == name)
-            return true;
-    }
-    return false;
 }
 
 QStringList listPlainFiles(const QString& dir, const QString& pattern)

@@ -1,6 +1,6 @@
 #pragma once
 // Small routines shared by every layer: joining a folder and a file name, reading a text file
-// with CR LF line ends, random user names, and the open-window test.
+// with CR LF line ends, random user names, and the listing of a folder's files.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,9 +20,6 @@ QString textFromFileBytes(const QByteArray& bytes);
 
 // `length` random letters from "b" to "z", each equally likely.
 QString randomUserName(int length);
-
-// True when a top-level window whose objectName is `name` is open (shown).
-bool isFormLoaded(const QString& name);
 
 // The names of the plain files (no folders, no hidden files) of `dir` whose names match
 // `pattern` without regard to case, sorted by name. A folder that cannot be listed gives none.

@@ -2,11 +2,12 @@
 
 #include "common/EventPump.h"
 #include "common/Prompter.h"
-#include "common/Twips.h"
 #include "help/AboutBox.h"
 #include "help/frmHelp.h"
+#include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
+#include "ui/Twips.h"
 #include "wizard/ClickableLabel.h"
 #include "wizard/Summary.h"
 
@@ -38,10 +39,11 @@ QString selectedText(const QListWidget* list)
 }
 } // namespace
 
-frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, QWidget* parent)
+frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, frmWS& ws,
+                 QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      paths_(paths), prompter_(prompter)
+      paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
 {
     buildWindow();
     connectEvents();
@@ -128,11 +130,9 @@ void frmMain::fillHowManyAtt()
     cmbHowManyAtt->setCurrentIndex(0);
 }
 
-// Placeholder: the server rows are read into lstServers here once the server panel exists;
-// until then the list stays empty.
 void frmMain::LoadServers()
 {
-    lstServers->clear();
+    panel->LoadServers();
 }
 
 // The step check. Every step passes until the checks of the steps are written here.
@@ -144,7 +144,7 @@ bool frmMain::valid(qint16 step)
 
 void frmMain::setGroupCount()
 {
-    if (const std::optional<QString> count = groupCountOfEntry(selectedText(lstSelected)))
+    if (const std::optional<QString> count = groupCountOfEntry(selectedText(panel->lstSelected)))
         setPostTo(*count);
     calcTotalSends();
 }
@@ -159,8 +159,8 @@ void frmMain::calcTotalSends()
 void frmMain::DoSummary()
 {
     SummaryValues v;
-    v.serverEntry = selectedText(lstServers);
-    v.listEntry = selectedText(lstSelected);
+    v.serverEntry = selectedText(panel->lstServers);
+    v.listEntry = selectedText(panel->lstSelected);
     for (int i = 0; i < lstSubjects->count(); ++i)
         v.subjects << lstSubjects->item(i)->text();
     v.bodiesFromFiles = optBodyFrom[0]->isChecked();
@@ -174,6 +174,40 @@ void frmMain::DoSummary()
     v.waitEntry = cmbWait->currentText();
     lstSummary->clear();
     lstSummary->addItems(summaryOfChoices(v));
+}
+
+namespace {
+// The item data of the list's selected entry; 0 when none is selected.
+int selectedData(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? 0 : selected.first()->data(Qt::UserRole).toInt();
+}
+} // namespace
+
+PostingSettings frmMain::postingSettings() const
+{
+    PostingSettings p;
+    p.host = userParms_.serverAddress;
+    p.user = userParms_.serverUserName;
+    p.pass = userParms_.serverPassword;
+    p.listID = selectedData(panel->lstSelected);
+    p.email = userParms_.listEmail;
+    p.timeout = qint16(cmbTimeout2->currentData().toInt());
+    p.serverID = qint16(selectedData(panel->lstServers));
+    p.delaySeconds = qint16(cmbWait->currentData().toInt());
+    p.crossPostLot = qint16(cmbCrossPost->currentData().toInt());
+    p.scrambleUserName = chkScramble->isChecked();
+    for (int i = 0; i < lstSubjects->count(); ++i)
+        p.subjectList << lstSubjects->item(i)->text();
+    p.bodiesFromFiles = optBodyFrom[0]->isChecked();
+    p.bodyDirectory = txtBodyFileAndPath->text();
+    p.messageText = txtMessage->toPlainText();
+    p.attachFromDirectory = optAtt[1]->isChecked();
+    p.attachmentDirectory = txtAttachmentPath->text();
+    p.attachmentsPerPostChoice = qint16(cmbHowManyAtt->currentIndex() + 1);
+    p.binaryAttachments = cmbAttachType->currentIndex() == 0;
+    return p;
 }
 
 void frmMain::setPostTo(const QString& caption)
@@ -222,12 +256,10 @@ void frmMain::cmdPrev_Click()
 void frmMain::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0: {
-        EventPump pump;
-        pump.pump();
+    case 0:
+        pump_.pump();
         close();
         break;
-    }
     case 2:
         showHelp();
         break;

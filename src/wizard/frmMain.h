@@ -3,12 +3,15 @@
 // program's first and last window: start-up opens the database and restores the saved choices,
 // closing saves them and ends the program.
 #include "common/ProgramPaths.h"
+#include "engine/PostingSettings.h"
+#include "servers/WizardLink.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
 
 class ClickableLabel;
+class EventPump;
 class Prompter;
 class QCheckBox;
 class QComboBox;
@@ -19,22 +22,25 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class ServerPanel;
+class frmWS;
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public WizardLink {
     Q_OBJECT
 public:
     // The name of the main database connection `db`.
     static const QString kConnectionName;
 
-    frmMain(const ProgramPaths& paths, Prompter& prompter, QWidget* parent = nullptr);
+    // The seams and the one progress window are made by the program and handed in.
+    frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, frmWS& ws,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The start-up sequence. False when the database was refused: the user has been told, and
     // the program ends without showing the window.
     bool Form_Load();
 
-    // Refills lstServers with the servers of the database (a placeholder for now: the list
-    // stays empty until the server panel exists).
+    // Refills the server panel's lists from the database.
     void LoadServers();
     // The step check run before Next leaves `step`; true lets the user on.
     bool valid(qint16 step);
@@ -50,19 +56,26 @@ public:
     // Counts the files of the attachment directory into attachmentFileCount.
     void setAttachLabel();
     // Sets the caption of cmbPostTo; a change recomputes the total sends.
-    void setPostTo(const QString& caption);
+    void setPostTo(const QString& caption) override;
     // Opens the help window on the current step's topic, or brings it forward.
     void showHelp();
+    // Everything a posting run takes from the wizard, read from the controls once.
+    PostingSettings postingSettings() const;
+
+    // What the server panel and its windows reach of this window.
+    QString& tag() override { return Tag; }
+    bool& newServer() override { return bNewServer; }
+    UserParms& userParms() override { return userParms_; }
+    QSqlDatabase& mainDatabase() override { return db; }
+    QWidget* wizardWindow() override { return this; }
 
     // State shared with the windows this one opens.
     qint16 CurrStep = 0;
     QString Tag;
     QSqlDatabase db;
     bool bNewServer = false;
-    QString serverAddress;
-    QString serverUserName;
-    QString serverPassword;
-    QString listEmail;
+    // serverAddress, serverUserName, serverPassword, listEmail.
+    UserParms userParms_;
     qint16 attachmentFileCount = 0;
 
     // The frame of every step and the button row.
@@ -76,9 +89,7 @@ public:
     // Step 0: welcome.
     QLabel* Label6 = nullptr;
     // Step 1: server and group list.
-    QLabel* Label3[5] = {};
-    QListWidget* lstServers = nullptr;
-    QListWidget* lstSelected = nullptr;
+    ServerPanel* panel = nullptr;
     // Step 2: subjects.
     QLineEdit* txtSubject = nullptr;
     QPushButton* cmdAdd = nullptr;
@@ -157,6 +168,8 @@ private:
 
     ProgramPaths paths_;
     Prompter& prompter_;
+    EventPump& pump_;
+    frmWS& ws_;
     bool unloaded_ = false;
     // The F1 press being handled and its first receiver (see eventFilter).
     const QEvent* lastF1_ = nullptr;

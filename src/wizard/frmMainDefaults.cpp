@@ -1,8 +1,8 @@
 // Restoring the wizard's choices at start-up and saving them when the window closes.
 #include "wizard/frmMain.h"
 
-#include "common/Twips.h"
 #include "store/SettingsStore.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,10 @@
 // The design of the main window: the logo, the eight step frames and the button row.
 #include "wizard/frmMain.h"
 
-#include "common/TextBoxes.h"
-#include "common/Twips.h"
 #include "help/Pictures.h"
+#include "servers/ServerPanel.h"
+#include "ui/TextBoxes.h"
+#include "ui/Twips.h"
 #include "wizard/ClickableLabel.h"
 #include "wizard/WordOverlayRadioButton.h"
 
@@ -157,25 +158,9 @@ void frmMain::buildStep0()
 
 void frmMain::buildStep1()
 {
-    // The server and list panel: its buttons take the room to the right of each list.
     auto* layout = frameLayout(step[1]);
-    constexpr int buttonRoom = 72;
-    Label3[1] = named(new QLabel(QStringLiteral("1) Select NEWS server to Post to"), step[1]),
-                      QStringLiteral("Label3(1)"));
-    layout->addWidget(Label3[1]);
-    auto* servers = new QHBoxLayout;
-    lstServers = named(new QListWidget(step[1]), QStringLiteral("lstServers"));
-    servers->addWidget(lstServers, 1);
-    servers->addSpacing(buttonRoom);
-    layout->addLayout(servers, 1);
-    Label3[4] = named(new QLabel(QStringLiteral("2) Select LIST of Groups to Post to"), step[1]),
-                      QStringLiteral("Label3(4)"));
-    layout->addWidget(Label3[4]);
-    auto* lists = new QHBoxLayout;
-    lstSelected = named(new QListWidget(step[1]), QStringLiteral("lstSelected"));
-    lists->addWidget(lstSelected, 1);
-    lists->addSpacing(buttonRoom);
-    layout->addLayout(lists, 1);
+    panel = new ServerPanel(*this, paths_, prompter_, pump_, ws_, step[1]);
+    layout->addWidget(panel);
 }
 
 void frmMain::buildStep2()

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 
 class TestModNP : public QObject {
     Q_OBJECT
@@ -97,19 +96,6 @@ private slots:
         QCOMPARE(::randomUserName(0), QString());
     }
 
-    void isFormLoaded()
-    {
-        QWidget window;
-        window.setObjectName("frmUpdateServers");
-        QVERIFY(!::isFormLoaded("frmUpdateServers")); // not open yet
-        window.show();
-        QVERIFY(::isFormLoaded("frmUpdateServers"));
-        QVERIFY(!::isFormLoaded("frmupdateservers")); // the name is compared exactly
-        QVERIFY(!::isFormLoaded("frmSelect"));
-        window.close();
-        QVERIFY(!::isFormLoaded("frmUpdateServers"));
-    }
-
     void listPlainFiles()
     {
         QTemporaryDir dir;
@@ -125,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestModNP)
+QTEST_GUILESS_MAIN(TestModNP)
 #include "tst_modnp.moc"

@@ -3,6 +3,10 @@
 // prompter, and a private settings store for the whole test program.
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "catalogue/frmWS.h"
+#include "common/Clock.h"
+#include "common/EventPump.h"
+#include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/SettingsStore.h"
 #include "wizard/ClickableLabel.h"
@@ -30,7 +34,18 @@ inline void clearSettings()
 struct WizardFixture {
     TempProgramDir dir;
     ScriptedPrompter prompter;
+    EventPump pump;
+    SteadyClock clock;
+    // The one progress window, as the program makes it.
+    frmWS ws{prompter, pump, clock, dir.paths()};
     std::unique_ptr<frmMain> w;
+
+    // Builds the window as the program does, without its start-up.
+    void build()
+    {
+        w = std::make_unique<frmMain>(dir.paths(), prompter, pump, ws);
+        ws.setWizard(w.get());
+    }
 
     // Makes rw.mdb, builds the window and runs its start-up; true when the window came up.
     bool start()
@@ -38,7 +53,7 @@ struct WizardFixture {
         if (!QFile::exists(dir.paths().databaseFile())
             && !createDatabaseFile(dir.paths().databaseFile()))
             return false;
-        w = std::make_unique<frmMain>(dir.paths(), prompter);
+        build();
         return w->Form_Load();
     }
 

@@ -100,8 +100,8 @@ private slots:
                                  "cmdNext", "cmdDummy", "Picture1(0)", "Label6", "lstServers",
                                  "lstSelected", "Label3(1)", "Label3(4)", "lstSummary"})
             QVERIFY2(w.findChild<QWidget*>(name), name);
-        QCOMPARE(w.Label3[1]->text(), QStringLiteral("1) Select NEWS server to Post to"));
-        QCOMPARE(w.Label3[4]->text(), QStringLiteral("2) Select LIST of Groups to Post to"));
+        QCOMPARE(w.panel->Label3[1]->text(), QStringLiteral("1) Select NEWS server to Post to"));
+        QCOMPARE(w.panel->Label3[4]->text(), QStringLiteral("2) Select LIST of Groups to Post to"));
         // left to right: Help, Close, Prev, Next, and Start over the post button
         QVERIFY(w.cmdAction[2]->x() < w.cmdAction[0]->x());
         QVERIFY(w.cmdAction[0]->x() < w.cmdPrev->x());

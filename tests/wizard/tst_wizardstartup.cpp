@@ -369,7 +369,7 @@ private slots:
     {
         writeSettings({{"Marker", "kept"}});
         WizardFixture f;
-        f.w = std::make_unique<frmMain>(f.dir.paths(), f.prompter);
+        f.build();
         QVERIFY(!f.w->Form_Load());
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));

@@ -1,4 +1,4 @@
-#include "common/WidgetPrompter.h"
+#include "ui/WidgetPrompter.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

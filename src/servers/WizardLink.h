@@ -1,0 +1,31 @@
+#pragma once
+// What the server panel and the windows it opens exchange with the main window: the Tag text
+// through which they learn their mode and hand their results back, the flag bNewServer, the four
+// texts that setUserParms fills, the main database connection, and the group count shown on the
+// cross-posting step. The main window implements it, so nothing here includes the wizard.
+#include <QString>
+
+class QSqlDatabase;
+class QWidget;
+
+// The chosen server's log-on and the chosen list's From address, as setUserParms leaves them.
+struct UserParms {
+    QString serverAddress;
+    QString serverUserName;
+    QString serverPassword;
+    QString listEmail;
+};
+
+class WizardLink {
+public:
+    virtual ~WizardLink() = default;
+    virtual QString& tag() = 0;
+    virtual bool& newServer() = 0;
+    virtual UserParms& userParms() = 0;
+    // The main connection `db`, open for the whole run of the program.
+    virtual QSqlDatabase& mainDatabase() = 0;
+    // Shows a group count on the cross-posting step (the caption of cmbPostTo).
+    virtual void setPostTo(const QString& caption) = 0;
+    // The main window itself, for the windows the panel opens over it.
+    virtual QWidget* wizardWindow() = 0;
+};
