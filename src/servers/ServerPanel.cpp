@@ -53,3 +53,9 @@ void ServerPanel::LoadServers()
 {
     lstServers->clear();
 }
+
+// Placeholder until the panel's own statements are read here: the list stays empty.
+void ServerPanel::ShowLists(qint32)
+{
+    lstSelected->clear();
+}

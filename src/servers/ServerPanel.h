@@ -19,6 +19,9 @@ public:
 
     // Refills lstServers from the database and shows the lists of the first server.
     void LoadServers();
+    // Refills lstSelected with the lists of the server selected in lstServers (every caller
+    // passes that server's id).
+    void ShowLists(qint32 serverID);
 
     QLabel* Label3[5] = {};
     QListWidget* lstServers = nullptr;
