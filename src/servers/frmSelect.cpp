@@ -23,4 +23,9 @@ void frmSelect::main(const QString& databasePath, qint16 slot, qint16 serverID)
     setDB(databasePath, slot, serverID);
 }
 
-void frmSelect::setDB(const QString&, qint16, qint16) {}
+void frmSelect::setDB(const QString& databasePath, qint16 slot, qint16 serverID)
+{
+    databasePath_ = databasePath;
+    slot_ = slot;
+    serverID_ = serverID;
+}

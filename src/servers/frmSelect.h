@@ -23,4 +23,14 @@ public:
     // The refresh: queries the grid again (unless the window is closing), recounts the list's
     // groups and stores the count.
     void setDB(const QString& databasePath, qint16 slot, qint16 serverID);
+
+    // What the window was opened for.
+    QString databasePath() const { return databasePath_; }
+    qint16 slot() const { return slot_; }
+    qint16 serverID() const { return serverID_; }
+
+private:
+    QString databasePath_;
+    qint16 slot_ = 0;
+    qint16 serverID_ = 0;
 };
