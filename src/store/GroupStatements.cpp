@@ -66,12 +66,17 @@ bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
     return true;
 }
 
-bool execForServer(QSqlDatabase& db, const QString& sql, int serverID)
+// Runs a statement on the server's rows; a failure is named in the engine's own words.
+bool execForServer(QSqlDatabase& db, const QString& sql, int serverID, QString& error)
 {
     QSqlQuery q(db);
     q.prepare(sql);
     q.addBindValue(serverID);
-    return q.exec();
+    if (q.exec())
+        return true;
+    const QSqlError e = q.lastError();
+    error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return false;
 }
 
 } // namespace
@@ -189,17 +194,32 @@ bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count)
 
 bool clearListFlags(QSqlDatabase& db, int serverID, int slot)
 {
+    QString error;
+    return clearListFlags(db, serverID, slot, error);
+}
+
+bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error)
+{
     const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
+    if (flag.isEmpty()) {
+        error = QStringLiteral("there is no list %1").arg(slot);
         return false;
+    }
     const QString sql =
         QStringLiteral("UPDATE tblMaster SET %1 = 'N' WHERE ServerID = ? AND %1 = 'Y'").arg(flag);
-    return execForServer(db, sql, serverID);
+    return execForServer(db, sql, serverID, error);
 }
 
 bool deleteServerGroups(QSqlDatabase& db, int serverID)
 {
-    return execForServer(db, QStringLiteral("DELETE FROM tblMaster WHERE ServerID = ?"), serverID);
+    QString error;
+    return deleteServerGroups(db, serverID, error);
+}
+
+bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error)
+{
+    return execForServer(db, QStringLiteral("DELETE FROM tblMaster WHERE ServerID = ?"), serverID,
+                         error);
 }
 
 } // namespace GroupStatements

@@ -69,8 +69,12 @@ bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count);
 
 // Sets the flag of list `slot` to "N" in every server group flagged "Y" (list deletion).
 bool clearListFlags(QSqlDatabase& db, int serverID, int slot);
+// The same; on failure `error` names the cause.
+bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error);
 
 // Deletes every group row of the server.
 bool deleteServerGroups(QSqlDatabase& db, int serverID);
+// The same; on failure `error` names the cause.
+bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error);
 
 } // namespace GroupStatements

@@ -1,7 +1,9 @@
 #include "store/ServerStatements.h"
 
 #include "store/DatabaseConnection.h"
+#include "store/GroupStatements.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -11,10 +13,44 @@ namespace {
 
 constexpr int kLargestServerID = 32767;
 
+const QString kServerGone = QStringLiteral("the news server is no longer in the database");
+
+// The engine's own words for a failure, for the user.
+QString describe(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
 // Runs a prepared write that must change exactly the one row it addresses.
 bool execOnOneRow(QSqlQuery& q)
 {
     return q.exec() && q.numRowsAffected() == 1;
+}
+
+// The same, naming the cause of a failure.
+bool execOnOneRow(QSqlQuery& q, QString& error)
+{
+    if (!q.exec()) {
+        error = describe(q.lastError());
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        error = kServerGone;
+        return false;
+    }
+    return true;
+}
+
+// Ends a transaction begun by the caller: commits when `ok`, else rolls back. A failing
+// commit is rolled back too and named in `error`.
+bool finishTransaction(QSqlDatabase& db, bool ok, QString& error)
+{
+    if (ok && db.commit())
+        return true;
+    if (ok)
+        error = describe(db.lastError());
+    db.rollback();
+    return false;
 }
 
 } // namespace
@@ -78,11 +114,25 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& descrip
                   const QString& address, const QString& username, const QString& password,
                   const QString& email, int* newID)
 {
+    int id = 0;
+    QString error;
+    const bool ok = insertServer(db, vault, description, address, username, password, email, id,
+                                 error);
     if (newID)
-        *newID = 0;
+        *newID = id;
+    return ok;
+}
+
+bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
+                  const QString& address, const QString& username, const QString& password,
+                  const QString& email, int& newID, QString& error)
+{
+    newID = 0;
     QString stored;
-    if (!vault.protect(password, stored))
+    if (!vault.protect(password, stored)) {
+        error = QStringLiteral("the key that protects passwords could not be read or made");
         return false;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO tblServers (Description, address, Username, Password, "
                              "Email) VALUES (?, ?, ?, ?, ?)"));
@@ -91,23 +141,34 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& descrip
     q.addBindValue(username);
     q.addBindValue(stored);
     q.addBindValue(email);
-    if (!q.exec())
+    if (!q.exec()) {
+        error = describe(q.lastError());
         return false;
+    }
     const int id = q.lastInsertId().toInt();
     if (id < 1 || id > kLargestServerID) {
         deleteServer(db, id);
+        error = QStringLiteral("the database has no server number left below %1")
+                    .arg(kLargestServerID + 1);
         return false;
     }
-    if (newID)
-        *newID = id;
+    newID = id;
     return true;
 }
 
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row)
 {
+    QString error;
+    return saveServer(db, vault, row, error);
+}
+
+bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error)
+{
     QString stored;
-    if (!vault.protect(row.password, stored))
+    if (!vault.protect(row.password, stored)) {
+        error = QStringLiteral("the key that protects passwords could not be read or made");
         return false;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE tblServers SET Description = ?, address = ?, Password = ?, "
                              "Username = ?, Email = ? WHERE ServerID = ?"));
@@ -117,31 +178,48 @@ bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row)
     q.addBindValue(row.username);
     q.addBindValue(row.email);
     q.addBindValue(row.serverID);
-    return execOnOneRow(q);
+    return execOnOneRow(q, error);
 }
 
 bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
                          const QString& email)
 {
+    QString error;
+    return setListNameAndEmail(db, serverID, slot, name, email, error);
+}
+
+bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
+                         const QString& email, QString& error)
+{
     const QString nameColumn = slotColumn(slot, "Name");
     const QString emailColumn = slotColumn(slot, "Email");
-    if (nameColumn.isEmpty())
+    if (nameColumn.isEmpty()) {
+        error = QStringLiteral("there is no list %1").arg(slot);
         return false;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE tblServers SET %1 = ?, %2 = ? WHERE ServerID = ?")
                   .arg(nameColumn, emailColumn));
     q.addBindValue(name);
     q.addBindValue(email);
     q.addBindValue(serverID);
-    return execOnOneRow(q);
+    return execOnOneRow(q, error);
 }
 
 bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot)
 {
-    if (slotColumn(slot, "Name").isEmpty())
+    QString error;
+    return saveListSlot(db, row, slot, error);
+}
+
+bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot, QString& error)
+{
+    if (slotColumn(slot, "Name").isEmpty()) {
+        error = QStringLiteral("there is no list %1").arg(slot);
         return false;
+    }
     return setListNameAndEmail(db, row.serverID, slot, row.list(slot).name,
-                               row.list(slot).email);
+                               row.list(slot).email, error);
 }
 
 bool setListCount(QSqlDatabase& db, int serverID, int slot, int count)
@@ -158,22 +236,68 @@ bool setListCount(QSqlDatabase& db, int serverID, int slot, int count)
 
 bool clearListSlot(QSqlDatabase& db, int serverID, int slot)
 {
+    QString error;
+    return clearListSlot(db, serverID, slot, error);
+}
+
+bool clearListSlot(QSqlDatabase& db, int serverID, int slot, QString& error)
+{
     const QString name = slotColumn(slot, "Name");
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        error = QStringLiteral("there is no list %1").arg(slot);
         return false;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE tblServers SET %1 = ' ', %2 = ' ', %3 = 0 WHERE ServerID = ?")
                   .arg(name, slotColumn(slot, "Email"), slotColumn(slot, "Count")));
     q.addBindValue(serverID);
-    return execOnOneRow(q);
+    return execOnOneRow(q, error);
 }
 
 bool deleteServer(QSqlDatabase& db, int serverID)
 {
+    QString error;
+    return deleteServer(db, serverID, error);
+}
+
+bool deleteServer(QSqlDatabase& db, int serverID, QString& error)
+{
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM tblServers WHERE ServerID = ?"));
     q.addBindValue(serverID);
-    return q.exec();
+    if (q.exec())
+        return true;
+    error = describe(q.lastError());
+    return false;
+}
+
+bool deleteServerWithGroups(QSqlDatabase& db, int serverID, QString& error,
+                            const std::function<void()>& betweenSteps)
+{
+    if (!db.transaction()) {
+        error = describe(db.lastError());
+        return false;
+    }
+    bool ok = GroupStatements::deleteServerGroups(db, serverID, error);
+    if (ok && betweenSteps)
+        betweenSteps();
+    ok = ok && deleteServer(db, serverID, error);
+    return finishTransaction(db, ok, error);
+}
+
+bool deleteList(QSqlDatabase& db, int serverID, int slot, QString& error)
+{
+    if (slotColumn(slot, "Name").isEmpty()) {
+        error = QStringLiteral("there is no list %1").arg(slot);
+        return false;
+    }
+    if (!db.transaction()) {
+        error = describe(db.lastError());
+        return false;
+    }
+    const bool ok = clearListSlot(db, serverID, slot, error)
+                    && GroupStatements::clearListFlags(db, serverID, slot, error);
+    return finishTransaction(db, ok, error);
 }
 
 } // namespace ServerStatements

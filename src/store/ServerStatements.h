@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 struct ServerListEntry {
     int serverID = 0;
     QString description;
@@ -32,25 +34,52 @@ bool readListEmail(QSqlDatabase& db, int serverID, int slot, QString& email);
 bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
                   const QString& address, const QString& username, const QString& password,
                   const QString& email, int* newID = nullptr);
+// The same; on failure `error` names the cause.
+bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
+                  const QString& address, const QString& username, const QString& password,
+                  const QString& email, int& newID, QString& error);
 
 // Writes Description, address, Password, Username and Email of a row read by readServer back
 // to the server row row.serverID.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row);
+// The same; on failure `error` names the cause.
+bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error);
 
 // Sets the name and e-mail columns of list `slot` of the server row `serverID`.
 bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
                          const QString& email);
+// The same; on failure `error` names the cause.
+bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
+                         const QString& email, QString& error);
 
 // Writes the name and e-mail of list `slot` of a row read by readServer back to its row.
 bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot);
+// The same; on failure `error` names the cause.
+bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot, QString& error);
 
 // Sets the count column of list `slot` of the server row `serverID`.
 bool setListCount(QSqlDatabase& db, int serverID, int slot, int count);
 
 // Frees list `slot` of the server row `serverID`: name and e-mail a single blank, count 0.
 bool clearListSlot(QSqlDatabase& db, int serverID, int slot);
+// The same; on failure `error` names the cause.
+bool clearListSlot(QSqlDatabase& db, int serverID, int slot, QString& error);
 
 // Deletes the server row `serverID` (its group rows are deleted before, by the caller).
 bool deleteServer(QSqlDatabase& db, int serverID);
+// The same; on failure `error` names the cause.
+bool deleteServer(QSqlDatabase& db, int serverID, QString& error);
+
+// Deletes the server's group rows and then its row in one transaction, so that neither a
+// server without its groups nor groups of no server can be left behind. `betweenSteps` runs
+// after the groups are deleted and before the row is (the caller shows its progress there).
+// On failure nothing is deleted and `error` names the cause.
+bool deleteServerWithGroups(QSqlDatabase& db, int serverID, QString& error,
+                            const std::function<void()>& betweenSteps = {});
+
+// Frees list `slot` of the server row (clearListSlot) and resets that list's "Y" flags of the
+// server's groups to "N", in one transaction. On failure nothing changes and `error` names the
+// cause.
+bool deleteList(QSqlDatabase& db, int serverID, int slot, QString& error);
 
 } // namespace ServerStatements
