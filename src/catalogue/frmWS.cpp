@@ -279,6 +279,12 @@ void frmWS::doPosts(const PostingSettings& settings)
     ::doPosts(conv_, settings, paths_);
 }
 
+bool frmWS::hasWorkInProgress() const
+{
+    const NntpSession& s = conv_.s;
+    return opened_ && !s.aborted && (s.gettingGroups || s.importing || s.postNews);
+}
+
 void frmWS::addLogLine(const QString& line)
 {
     List1->addItem(line);

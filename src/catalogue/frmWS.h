@@ -45,6 +45,9 @@ public:
                         qint16 theServerID, qint16 timeout);
     // Imports rw.txt into the server's group rows; closes the window and reports the number.
     void loadlist();
+    // True while a download, an import or a posting run is under way in the window (the
+    // window and its socket must not be taken for other work then).
+    bool hasWorkInProgress() const;
 
     // The controls.
     AnimationPicture* Picture1[3];
