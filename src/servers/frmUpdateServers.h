@@ -1,0 +1,77 @@
+#pragma once
+// The server editor: a news server's name, address, optional log-on and the time-out for a
+// group download. In add mode (modal) OK stores a new server; in edit mode (not modal) it
+// changes the server that was selected when the window loaded, and "Refresh List" downloads
+// that server's groups again. The mode and the server are fixed when the window loads.
+#include "store/ServerRow.h"
+
+#include <QDialog>
+
+class EventPump;
+class Prompter;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ServerPanel;
+class WizardLink;
+class frmWS;
+struct ProgramPaths;
+
+class frmUpdateServers : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the window: the mode from the main window's Tag, and in edit mode the row of the
+    // server selected in the panel.
+    frmUpdateServers(ServerPanel& panel, WizardLink& wizard, const ProgramPaths& paths,
+                     Prompter& prompter, EventPump& pump, frmWS& ws, QWidget* parent = nullptr);
+
+    bool isEditMode() const { return editMode_; }
+    // The server being edited; 0 in add mode and when its row was not found on loading.
+    qint16 serverID() const { return serverID_; }
+
+    QLabel* Label3[5] = {};
+    QLineEdit* txtServer = nullptr;
+    QLineEdit* txtAddress = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* txtUserName = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QLineEdit* txtVerify = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cmbTimeout = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* cmdRefresh = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QLineEdit* txtEmail = nullptr;
+
+public slots:
+    void Command1_Click();
+    void Command2_Click();
+    void cmdRefresh_Click();
+
+private:
+    void buildControls();
+    void Form_Load();
+    // The seconds of the chosen time-out.
+    qint16 timeoutSeconds() const;
+    // Puts a single blank into an empty box (the stored mark of "none").
+    static void blankWhenEmpty(QLineEdit* box);
+    bool saveEdited();
+    bool insertNew();
+
+    ServerPanel& panel_;
+    WizardLink& wizard_;
+    const ProgramPaths& paths_;
+    Prompter& prompter_;
+    EventPump& pump_;
+    frmWS& ws_;
+    bool editMode_ = false;
+    // The row held from loading until OK (edit mode); rowHeld_ is false when none was found.
+    ServerRow row_;
+    bool rowHeld_ = false;
+    qint16 serverID_ = 0;
+};
