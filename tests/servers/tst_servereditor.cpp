@@ -1,0 +1,354 @@
+// The server editor, opened from the panel as the user opens it (modal in add mode, not modal
+// in edit mode), on a real database file: its controls, its checks, what it stores and how it
+// shows a stored log-on again.
+#include "PanelFixture.h"
+
+#include "FakeNntpServer.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Ravenwire");
+
+frmUpdateServers* openEditor() { return openWindow<frmUpdateServers>("frmUpdateServers"); }
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// Adds a server through the add-mode editor: `fill` fills it, then OK; when the window is
+// still open afterwards (a check refused it), it is closed by its close box.
+void addThroughEditor(PanelFixture& f, const std::function<void(frmUpdateServers&)>& fill,
+                      bool* stayedOpen = nullptr)
+{
+    ModalScript script;
+    script.then([&](QWidget* w) {
+        auto* editor = qobject_cast<frmUpdateServers*>(w);
+        QVERIFY(editor);
+        fill(*editor);
+        PanelFixture::click(editor->Command1);
+        if (stayedOpen)
+            *stayedOpen = editor->isVisible();
+        if (editor->isVisible())
+            editor->close();
+    });
+    PanelFixture::click(f.panel().cmdServerAdd);
+    QVERIFY(script.done());
+    QVERIFY(script.unexpected.isEmpty());
+}
+
+} // namespace
+
+class TestServerEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        useTemporarySettings();
+        clearSettings();
+    }
+
+    void addModeWindow()
+    {
+        PanelFixture f;
+        QVERIFY(f.startOnPanel());
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* e = qobject_cast<frmUpdateServers*>(w);
+            QVERIFY(e);
+            QCOMPARE(e->objectName(), QStringLiteral("frmUpdateServers"));
+            QCOMPARE(e->windowTitle(), QStringLiteral("Add NEW News Server"));
+            QVERIFY(e->isModal());
+            QVERIFY(!e->isEditMode());
+            QVERIFY(!(e->windowFlags() & Qt::WindowMinimizeButtonHint));
+            QVERIFY(!(e->windowFlags() & Qt::WindowMaximizeButtonHint));
+            QCOMPARE(e->minimumSize(), e->maximumSize());
+            QCOMPARE(e->Label3[4]->text(), QStringLiteral("Description"));
+            QVERIFY(e->Label3[1]->text().startsWith(QStringLiteral("News Server (i.e ")));
+            QVERIFY(e->Label3[1]->text().endsWith(QStringLiteral(")")));
+            QCOMPARE(e->Frame1->title(), QStringLiteral("Optional:"));
+            QCOMPARE(e->Label3[2]->text(), QStringLiteral("User Name:"));
+            QCOMPARE(e->Label3[3]->text(), QStringLiteral("Password:"));
+            QCOMPARE(e->Label3[0]->text(), QStringLiteral("Verify:"));
+            QCOMPARE(e->Label2->text(), QStringLiteral("Connection Timeout:"));
+            QCOMPARE(e->Label1->text(), QStringLiteral("Use this button to request a list of news "
+                                                       "groups from the news server."));
+            QCOMPARE(e->cmdRefresh->text(), QStringLiteral("Refresh List"));
+            QVERIFY(!e->cmdRefresh->isEnabled());
+            QCOMPARE(e->Command1->text(), QStringLiteral("&OK"));
+            QCOMPARE(e->Command2->text(), QStringLiteral("&Cancel"));
+            QCOMPARE(entries(e->cmbTimeout),
+                     QStringList({" 30 Sec", "  1 Min", "  2 Min", "  3 Min"}));
+            QCOMPARE(e->cmbTimeout->currentText(), QStringLiteral(" 30 Sec"));
+            QVERIFY(!e->cmbTimeout->isEditable());
+            for (QLineEdit* box : {e->txtServer, e->txtAddress, e->txtUserName, e->txtPassword,
+                                   e->txtVerify})
+                QVERIFY2(box->text().isEmpty() && box->isVisible(), qPrintable(box->objectName()));
+            QVERIFY(!e->txtEmail->isVisible());
+            // The password boxes show a star for every character.
+            for (QLineEdit* box : {e->txtPassword, e->txtVerify}) {
+                QCOMPARE(box->echoMode(), QLineEdit::Password);
+                QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                 box),
+                         int('*'));
+            }
+            QVERIFY(f.panel().isVisible()); // the main window is under it
+            PanelFixture::click(e->Command2);
+        });
+        PanelFixture::click(f.panel().cmdServerAdd);
+        QVERIFY(script.done() && script.unexpected.isEmpty());
+    }
+
+    // An apostrophe or a double quote typed into a box is discarded; the box selects its
+    // whole text when it gains the focus.
+    void typedQuotesAreDiscarded()
+    {
+        PanelFixture f;
+        f.addServer(QStringLiteral("Alpha"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        for (QLineEdit* box : {e->txtServer, e->txtAddress, e->txtUserName, e->txtPassword,
+                               e->txtVerify}) {
+            box->clear();
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("it's \"news\""));
+            QCOMPARE(box->text(), QStringLiteral("its news"));
+        }
+        e->txtServer->setFocus();
+        QTRY_VERIFY(e->txtServer->hasFocus());
+        QCOMPARE(e->txtServer->selectedText(), QStringLiteral("its news"));
+        e->close();
+    }
+
+    void descriptionAndAddressAreNeeded_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no description") << "" << "127.0.0.1";
+        QTest::newRow("no address") << "Local" << "";
+        QTest::newRow("neither") << "" << "";
+    }
+    void descriptionAndAddressAreNeeded()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, address);
+        PanelFixture f;
+        QVERIFY(f.startOnPanel());
+        bool stayedOpen = false;
+        addThroughEditor(f, [&](frmUpdateServers& e) {
+            e.txtServer->setText(description);
+            e.txtAddress->setText(address);
+        }, &stayedOpen);
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));
+        QCOMPARE(f.prompter.calls[0].title, kTitle);
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Please make sure you enter a Description and Server Name"));
+        QCOMPARE(f.serverCount(), 0);
+        QVERIFY(!f.w->bNewServer); // the close box keeps the false the panel gave it
+        QVERIFY(!f.ws.isVisible());
+    }
+
+    // Add mode stores the Password box's text whatever Verify holds, blanks for an empty user
+    // name and password, and leaves the chosen time-out in Tag.
+    void addModeStoresTheServer()
+    {
+        PanelFixture f;
+        FakeNntpServer fake; // the panel downloads the new server's groups
+        fake.groups = {"alt.test", "misc.test"};
+        QVERIFY(f.startOnPanel());
+        f.ws.conversation().remotePort = fake.port();
+        addThroughEditor(f, [](frmUpdateServers& e) {
+            e.txtServer->setText(QStringLiteral("Local"));
+            e.txtAddress->setText(QStringLiteral("127.0.0.1"));
+            e.txtPassword->setText(QStringLiteral("secret"));
+            e.txtVerify->setText(QStringLiteral("other"));
+            e.cmbTimeout->setCurrentIndex(2);
+        });
+        QVERIFY(f.w->bNewServer);
+        QCOMPARE(f.w->Tag, QStringLiteral(" 120"));
+        QCOMPARE(f.serverCount(), 1);
+        const int id = f.sql(QStringLiteral("SELECT ServerID FROM tblServers")).toInt();
+        const ServerRow row = f.row(id);
+        QCOMPARE(row.description, QStringLiteral("Local"));
+        QCOMPARE(row.address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(row.username, QStringLiteral(" "));
+        QCOMPARE(row.password, QStringLiteral("secret"));
+        QCOMPARE(row.email, QStringLiteral(" "));
+        // Sealed at rest.
+        QVERIFY(PasswordVault::isProtected(
+            f.sql(QStringLiteral("SELECT Password FROM tblServers")).toString()));
+        QVERIFY(f.prompter.calls.isEmpty()); // no password message in add mode
+        // The panel downloaded for the new server with the chosen time-out.
+        QCOMPARE(f.ws.session().serverID, id);
+        QCOMPARE(PanelFixture::selectedData(f.panel().lstServers), id);
+        QVERIFY(f.ws.List1->count() > 0);
+        QCOMPARE(f.ws.List1->item(0)->text(), QStringLiteral("Max timeout... 120 seconds."));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.texts("info").isEmpty(), 20000);
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Done updating the RW Database with  2 news groups."});
+        QCOMPARE(f.groupCount(id), 2);
+    }
+
+    // Edit mode compares the two password boxes; nothing is saved while they differ.
+    void editModeWantsMatchingPasswords()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("127.0.0.1"),
+                                  QStringLiteral("alice"), QStringLiteral("secret"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->txtPassword->text(), QStringLiteral("secret"));
+        QCOMPARE(e->txtVerify->text(), QStringLiteral("secret"));
+        e->txtServer->setText(QStringLiteral("Alpha renamed"));
+        e->txtPassword->setText(QStringLiteral("new secret"));
+        PanelFixture::click(e->Command1);
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Your passwords do not match.  Please try again."});
+        QCOMPARE(f.prompter.calls[0].title, kTitle);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->txtPassword->text(), QStringLiteral("new secret"));
+        QCOMPARE(f.row(a).description, QStringLiteral("Alpha"));
+        QCOMPARE(f.row(a).password, QStringLiteral("secret"));
+
+        e->txtVerify->setText(QStringLiteral("new secret"));
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QCOMPARE(f.row(a).description, QStringLiteral("Alpha renamed"));
+        QCOMPARE(f.row(a).password, QStringLiteral("new secret"));
+        QCOMPARE(f.row(a).username, QStringLiteral("alice"));
+        QCOMPARE(f.w->Tag, QStringLiteral(" 30"));
+        QVERIFY(!f.w->bNewServer);
+    }
+
+    // An empty user name and password are stored as a single blank and show as empty boxes
+    // again; a password with blanks at its ends shows, and is saved again, exactly as stored.
+    void storedLogOnShowsAsStored_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("shownUser");
+        QTest::addColumn<QString>("shownPass");
+        QTest::newRow("none") << " " << " " << "" << "";
+        QTest::newRow("blanks at the ends") << " bob" << "  se cret  " << " bob" << "  se cret  ";
+        QTest::newRow("plain") << "bob" << "secret" << "bob" << "secret";
+    }
+    void storedLogOnShowsAsStored()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, pass);
+        QFETCH(QString, shownUser);
+        QFETCH(QString, shownPass);
+        PanelFixture f;
+        FakeNntpServer fake; // the panel downloads the new server's groups
+        QVERIFY(f.startOnPanel());
+        f.ws.conversation().remotePort = fake.port();
+        // Stored through the editor itself.
+        addThroughEditor(f, [&](frmUpdateServers& e) {
+            e.txtServer->setText(QStringLiteral("Local"));
+            e.txtAddress->setText(QStringLiteral("127.0.0.1"));
+            e.txtUserName->setText(shownUser);
+            e.txtPassword->setText(shownPass);
+            e.txtVerify->setText(shownPass);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ws.isVisible(), 20000);
+        const int id = f.sql(QStringLiteral("SELECT ServerID FROM tblServers")).toInt();
+        QCOMPARE(f.row(id).username, user);
+        QCOMPARE(f.row(id).password, pass);
+
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->txtUserName->text(), shownUser);
+        QCOMPARE(e->txtPassword->text(), shownPass);
+        QCOMPARE(e->txtVerify->text(), shownPass);
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QCOMPARE(f.row(id).username, user);
+        QCOMPARE(f.row(id).password, pass);
+    }
+
+    // Every opening starts at " 30 Sec", whatever the last download used.
+    void timeoutStartsAtThirtySecondsEveryTime()
+    {
+        PanelFixture f;
+        f.addServer(QStringLiteral("Alpha"));
+        QVERIFY(f.startOnPanel());
+        for (int round = 0; round < 2; ++round) {
+            PanelFixture::click(f.panel().cmdEditServer);
+            frmUpdateServers* e = openEditor();
+            QVERIFY(e);
+            QCOMPARE(e->cmbTimeout->currentText(), QStringLiteral(" 30 Sec"));
+            e->cmbTimeout->setCurrentIndex(3);
+            PanelFixture::click(e->Command1);
+            QCOMPARE(f.w->Tag, QStringLiteral(" 180"));
+            QVERIFY(!isFormLoaded("frmUpdateServers"));
+        }
+    }
+
+    // A server whose row is gone by the time the editor loads: empty boxes, no refresh, and
+    // an OK that saves nothing anywhere.
+    void editModeWithoutARow()
+    {
+        PanelFixture f;
+        f.addServer(QStringLiteral("Alpha"));
+        const int b = f.addServer(QStringLiteral("Beta"));
+        QVERIFY(f.startOnPanel());
+        QVERIFY(PanelFixture::clickEntry(f.panel().lstServers, b));
+        f.sql(QStringLiteral("DELETE FROM tblServers WHERE ServerID = ?"), {b});
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Update EXISTING News Server"));
+        QCOMPARE(int(e->serverID()), 0);
+        QVERIFY(!e->cmdRefresh->isEnabled());
+        QVERIFY(e->txtServer->text().isEmpty() && e->txtAddress->text().isEmpty());
+        e->txtServer->setText(QStringLiteral("Ghost"));
+        e->txtAddress->setText(QStringLiteral("127.0.0.1"));
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QCOMPARE(f.serverCount(), 1);
+        QCOMPARE(f.sql(QStringLiteral("SELECT count(*) FROM tblServers WHERE Description = "
+                                      "'Ghost'")).toInt(), 0);
+        QCOMPARE(PanelFixture::entries(f.panel().lstServers), QStringList{"Alpha"});
+    }
+
+    // A save the database refuses is named, and the window keeps what was typed.
+    void refusedSaveKeepsTheWindow()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.sql(QStringLiteral("CREATE TRIGGER keepServers BEFORE UPDATE ON tblServers BEGIN "
+                             "SELECT RAISE(ABORT, 'servers stay as they are'); END"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        e->txtServer->setText(QStringLiteral("Alpha renamed"));
+        PanelFixture::click(e->Command1);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("plain"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Ravenwire was unable to save the news server Alpha renamed "
+                                "(servers stay as they are)."));
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->txtServer->text(), QStringLiteral("Alpha renamed"));
+        QCOMPARE(f.row(a).description, QStringLiteral("Alpha"));
+        e->close();
+    }
+};
+
+QTEST_MAIN(TestServerEditor)
+#include "tst_servereditor.moc"
