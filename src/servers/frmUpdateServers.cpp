@@ -57,17 +57,13 @@ void frmUpdateServers::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* top = new QGridLayout;
     Label3[4] = named(new QLabel(QStringLiteral("Description"), this), QStringLiteral("Label3(4)"));
     txtServer = named(new QLineEdit(this), QStringLiteral("txtServer"));
     Label3[1] = named(new QLabel(QStringLiteral("News Server (i.e news.yourisp.com)"), this),
                       QStringLiteral("Label3(1)"));
     txtAddress = named(new QLineEdit(this), QStringLiteral("txtAddress"));
-    top->addWidget(Label3[4], 0, 0);
-    top->addWidget(txtServer, 0, 1);
-    top->addWidget(Label3[1], 1, 0, 1, 2);
-    top->addWidget(txtAddress, 2, 1);
-    layout->addLayout(top);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label3[4], txtServer, Label3[1], txtAddress})
+        layout->addWidget(w);
 
     // The optional log-on. Further connection settings go in rows below this frame.
     Frame1 = named(new QGroupBox(QStringLiteral("Optional:"), this), QStringLiteral("Frame1"));
