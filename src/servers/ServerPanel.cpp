@@ -269,6 +269,9 @@ void ServerPanel::cmdServerAdd_Click()
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor_ = editor;
     editor->exec();
+    // Escape hides the window without closing it; it is not needed any more either way.
+    if (editor_ == editor)
+        editor->deleteLater();
     if (!wizard_.newServer())
         return;
     LoadServers();
@@ -499,6 +502,8 @@ void ServerPanel::showStatus(const QString& text)
 
 void ServerPanel::closeStatus()
 {
+    // Closing deletes it later; the next task gets a box of its own.
     if (status_)
         status_->close();
+    status_ = nullptr;
 }

@@ -100,6 +100,25 @@ private:
     int ticksOnCurrent_ = 0;
 };
 
+// Notes each text the status box shows, as it is painted.
+class StatusTexts : public QObject {
+public:
+    StatusTexts() { qApp->installEventFilter(this); }
+    ~StatusTexts() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("lblStatus")
+            && watched->parent() && watched->parent()->objectName() == QLatin1String("frmStatus")) {
+            const QString text = static_cast<QLabel*>(watched)->text();
+            if (texts.isEmpty() || texts.last() != text)
+                texts << text;
+        }
+        return false;
+    }
+};
+
 // The open top-level window named `name`, or null.
 template <typename W = QWidget> W* openWindow(const QString& name)
 {

@@ -292,7 +292,13 @@ private slots:
             const int before = pages();
             f.closeSide();
             f.prompter.answers = {true, compact};
+            StatusTexts status;
             PanelFixture::click(p.Command2);
+            QStringList shown = {"Deleting selected items for server...",
+                                 "Deleting groups for server...", "Deleting server..."};
+            if (compact)
+                shown << "Please wait while Ravenwire compacts your database...";
+            QCOMPARE(status.texts, shown);
             QCOMPARE(f.prompter.calls.size(), 2);
             QCOMPARE(f.groupCount(a), 0);
             QCOMPARE(f.groupCount(b), 4);
@@ -385,10 +391,12 @@ private slots:
                 statusShown = openWindow("frmStatus") != nullptr;
                 PanelFixture::click(select->findChild<QPushButton*>("cmdAction(3)"));
             });
+        StatusTexts status;
         PanelFixture::click(p.cmdNewList);
         QVERIFY(script.done());
         QVERIFY(script.unexpected.isEmpty());
         QCOMPARE(selectedWhileOpen, 2);
+        QCOMPARE(status.texts, QStringList{"Loading groups for Alpha"});
         Q_UNUSED(statusShown); // the selection window closes it when it becomes active
         QVERIFY(!isFormLoaded("frmStatus"));
         QCOMPARE(f.w->Tag, QStringLiteral(" 2"));
