@@ -727,6 +727,50 @@ private slots:
         if (frmUpdateServers* open = openEditor())
             open->close();
     }
+
+    // During the import the same holds: the server whose groups are being stored cannot be
+    // deleted, and no other download starts.
+    void busyDuringTheImport()
+    {
+        PanelFixture f;
+        FakeNntpServer fake;
+        for (int i = 0; i < 3000; ++i)
+            fake.groups << QByteArray("alt.import.group") + QByteArray::number(i);
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        QVERIFY(f.startOnPanel());
+        f.ws.conversation().remotePort = fake.port();
+        ServerPanel& p = f.panel();
+        PanelFixture::click(p.cmdEditServer);
+        frmUpdateServers* editor = openEditor();
+        QVERIFY(editor);
+
+        // Pressed by the user while the import lets events run.
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (pressed || !f.ws.session().importing)
+                return;
+            pressed = true;
+            PanelFixture::click(p.Command2);
+            PanelFixture::click(p.cmdServerAdd);
+        });
+        watch.start();
+        ModalScript script; // no question and no editor may open
+        PanelFixture::click(editor->cmdRefresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.texts("info").isEmpty(), 30000);
+        watch.stop();
+        QVERIFY(pressed);
+        QCOMPARE(f.prompter.texts("plain"), QStringList({kBusy, kBusy}));
+        QVERIFY(f.prompter.texts("ask").isEmpty());
+        QVERIFY(script.unexpected.isEmpty());
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Done updating the RW Database with  3000 news groups."});
+        QCOMPARE(f.groupCount(a), 3000);
+        QCOMPARE(f.serverCount(), 1);
+        QVERIFY(!f.ws.hasWorkInProgress());
+        editor->close();
+    }
 };
 
 QTEST_MAIN(TestServerPanel)
