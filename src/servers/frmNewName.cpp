@@ -189,8 +189,7 @@ void frmNewName::cmdEdit_Click()
     if (!editMode_)
         return;
     pump_.pump();
-    QPointer<frmSelect> select =
-        new frmSelect(panel_, wizard_, prompter_, pump_, this);
+    QPointer<frmSelect> select = new frmSelect(panel_, wizard_, prompter_, pump_, this);
     select->main(paths_.databaseFile(), qint16(panel_.selectedListSlot()),
                  qint16(panel_.selectedServerID()));
     select->exec();

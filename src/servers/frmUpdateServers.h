@@ -10,7 +10,6 @@
 class EventPump;
 class Prompter;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
