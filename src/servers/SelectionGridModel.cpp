@@ -70,12 +70,15 @@ bool SelectionGridModel::build()
     commonStarts_.insert(0, 0);
     QList<qint64> ids;
     QStringList flags;
-    // Most lists hold few of a catalogue's groups: one pass lists every group with a flag, and
-    // the groups without one are the common part, read from the name key.
-    if (!readUncommonGroups(db_, serverID_, slot_, QVariant(), listBound_ + 1, ids, flags,
-                            &lastError_))
+    // Most lists hold few of a catalogue's groups: one pass finds every group with a flag, and
+    // the groups without one are the common part, read from the name key. With many flagged,
+    // the pass stops early.
+    QList<qint64> flagged;
+    if (!readFlaggedKeys(db_, serverID_, slot_, listBound_ + 1, flagged, &lastError_))
         return false;
-    if (ids.size() <= listBound_) {
+    if (flagged.size() <= listBound_) {
+        if (!readInGridOrder(db_, slot_, flagged, ids, flags, &lastError_))
+            return false;
         setListed(ids);
         before_ = int(ids.size());
         selected_ = int(std::count_if(flags.cbegin(), flags.cend(),
@@ -90,7 +93,7 @@ bool SelectionGridModel::build()
         return lastError_.isEmpty();
     }
     // Many groups carry a flag ("<All>" was selected, say): the most common value becomes the
-    // common part, and the groups of the other values are listed.
+    // common part, and the groups of the other values are listed, unless there are none.
     FlagCounts counts;
     if (!countFlags(db_, serverID_, slot_, counts, &lastError_))
         return false;
@@ -101,9 +104,12 @@ bool SelectionGridModel::build()
         common = kSelected;
         commonCount = counts.selected;
     }
-    if (counts.unselected > commonCount)
+    if (counts.unselected > commonCount) {
         common = kUnselected;
-    if (!readUncommonGroups(db_, serverID_, slot_, common, -1, ids, flags, &lastError_))
+        commonCount = counts.unselected;
+    }
+    if (commonCount < counts.groups
+        && !readUncommonGroups(db_, serverID_, slot_, common, ids, flags, &lastError_))
         return false;
     setListed(ids);
     // The listed rows come in grid order: those whose flag sorts above the common one first.

@@ -28,8 +28,8 @@ public:
 
     explicit SelectionGridModel(QObject* parent = nullptr);
 
-    // The most groups of other flags than "no value" listed in a first, single pass; with more,
-    // the flags are counted first to find the common one. Tests set a small bound.
+    // The most flagged groups a first pass lists; with more, the flags are counted to find the
+    // common one, and the groups of the other flags are listed. Tests set a small bound.
     void setListBound(int bound) { listBound_ = bound; }
     // The pictures shown in column 0 for "Y" and for "N".
     void setPictures(const QPixmap& selected, const QPixmap& unselected);

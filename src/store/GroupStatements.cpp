@@ -345,7 +345,7 @@ bool countGroups(QSqlDatabase& db, int serverID, int& count, QString* error)
 }
 
 bool readUncommonGroups(QSqlDatabase& db, int serverID, int slot, const QVariant& common,
-                        int limit, QList<qint64>& ids, QStringList& flags, QString* error)
+                        QList<qint64>& ids, QStringList& flags, QString* error)
 {
     ids.clear();
     flags.clear();
@@ -356,15 +356,65 @@ bool readUncommonGroups(QSqlDatabase& db, int serverID, int slot, const QVariant
     q.setForwardOnly(true);
     // IS NOT: a null `common` asks for every value, and a null flag differs from any value.
     q.prepare(QStringLiteral("SELECT ID, %1 FROM %2 WHERE ServerID = ? AND %1 IS NOT ? "
-                             "ORDER BY %1 DESC, %3, ID LIMIT ?")
+                             "ORDER BY %1 DESC, %3, ID")
                   .arg(flag, groupsOfServer(db, serverID), keyNameOrder(db)));
     q.addBindValue(serverID);
     q.addBindValue(common.isNull() ? QVariant() : QVariant(common.toString()));
-    q.addBindValue(limit < 0 ? -1 : limit);
     if (!run(q, error))
         return false;
     while (q.next()) {
         ids << q.value(0).toLongLong();
+        flags << q.value(1).toString();
+    }
+    return true;
+}
+
+bool readFlaggedKeys(QSqlDatabase& db, int serverID, int slot, int limit, QList<qint64>& ids,
+                     QString* error)
+{
+    ids.clear();
+    const QString flag = slotColumn(slot, "");
+    if (flag.isEmpty())
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // No order asked: the rows stream out as the pass finds them, and the LIMIT ends it.
+    q.prepare(QStringLiteral("SELECT ID FROM %2 WHERE ServerID = ? AND %1 IS NOT NULL LIMIT ?")
+                  .arg(flag, groupsOfServer(db, serverID)));
+    q.addBindValue(serverID);
+    q.addBindValue(limit);
+    if (!run(q, error))
+        return false;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return true;
+}
+
+bool readInGridOrder(QSqlDatabase& db, int slot, const QList<qint64>& ids,
+                     QList<qint64>& ordered, QStringList& flags, QString* error)
+{
+    ordered.clear();
+    flags.clear();
+    const QString flag = slotColumn(slot, "");
+    if (flag.isEmpty())
+        return false;
+    if (ids.isEmpty())
+        return true;
+    // The keys go in as one JSON array: one bound value, however many keys.
+    QStringList keys;
+    keys.reserve(ids.size());
+    for (qint64 id : ids)
+        keys << QString::number(id);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ID, %1 FROM tblMaster WHERE ID IN "
+                             "(SELECT value FROM json_each(?)) ORDER BY %1 DESC, %2, ID")
+                  .arg(flag, keyNameOrder(db)));
+    q.addBindValue(QStringLiteral("[") + keys.join(',') + QStringLiteral("]"));
+    if (!run(q, error))
+        return false;
+    while (q.next()) {
+        ordered << q.value(0).toLongLong();
         flags << q.value(1).toString();
     }
     return true;

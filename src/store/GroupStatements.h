@@ -110,12 +110,21 @@ bool countFlags(QSqlDatabase& db, int serverID, int slot, FlagCounts& counts,
 // The number of the server's groups (from the key alone).
 bool countGroups(QSqlDatabase& db, int serverID, int& count, QString* error = nullptr);
 
+// The keys of the server's groups whose flag of list `slot` has a value, in no particular order,
+// at most `limit` of them. The pass over the groups stops once it has found `limit`, so asking
+// costs little when many groups are flagged.
+bool readFlaggedKeys(QSqlDatabase& db, int serverID, int slot, int limit, QList<qint64>& ids,
+                     QString* error = nullptr);
+
+// The groups with the keys `ids` in grid order (flag of list `slot` descending, then name), as
+// keys and flags.
+bool readInGridOrder(QSqlDatabase& db, int slot, const QList<qint64>& ids,
+                     QList<qint64>& ordered, QStringList& flags, QString* error = nullptr);
+
 // The keys and flags of the server's groups whose flag of list `slot` is not `common` (a null
-// `common`: whose flag has any value), in grid order. At most `limit` rows are read (-1: all),
-// so a caller that gets `limit` rows knows there may be more.
+// `common`: whose flag has any value), in grid order.
 bool readUncommonGroups(QSqlDatabase& db, int serverID, int slot, const QVariant& common,
-                        int limit, QList<qint64>& ids, QStringList& flags,
-                        QString* error = nullptr);
+                        QList<qint64>& ids, QStringList& flags, QString* error = nullptr);
 
 // The groups with the keys `ids`, with their flag of list `slot`, by key. A key without a row
 // is not in `groups`.
