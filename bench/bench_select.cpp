@@ -118,9 +118,13 @@ bool makeCatalogue(Catalogue& c, int groups)
                                                &c.emptyServerID);
         QStringList names = groupNames(groups);
         db.transaction();
-        GroupAppender appender(db, c.serverID);
-        for (const QString& name : names)
-            ok = appender.append(name) && ok;
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)"));
+        for (const QString& name : names) {
+            insert.addBindValue(name);
+            insert.addBindValue(c.serverID);
+            ok = insert.exec() && ok;
+        }
         ok = db.commit() && ok;
         // A list of slot 3 that already holds a few hundred groups.
         QSqlQuery q(db);

@@ -102,13 +102,18 @@ struct SelectFixture {
         return true;
     }
 
+    // Adds group rows of a server as the import leaves them (no flags).
     bool addGroups(int server, const QStringList& groups)
     {
         db.transaction();
-        GroupAppender appender(db, server);
-        for (const QString& name : groups)
-            if (!appender.append(name))
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)"));
+        for (const QString& name : groups) {
+            insert.addBindValue(name);
+            insert.addBindValue(server);
+            if (!insert.exec())
                 return false;
+        }
         return db.commit();
     }
 

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(f.makeServer(kGroups));
         QVERIFY(f.open());
         f.typeKeyword(QStringLiteral("BIN"));
-        f.press(kSelect);
+        f.w->mnuSelect->trigger();
         QCOMPARE(f.storedFlag(QStringLiteral("alt.binaries.test")), QStringLiteral("Y"));
         QCOMPARE(f.storedFlag(QStringLiteral("comp.bin.misc")), QStringLiteral("Y"));
         QCOMPARE(f.storedFlag(QStringLiteral("misc.test")), QString());
@@ -164,9 +164,10 @@ private slots:
 
         // Unselect adds its keyword to the list once, however often it is used, and leaves
         // groups without a value as they are.
+        // The menu's Unselect presses the button.
         f.typeKeyword(QStringLiteral("misc"));
         f.press(kUnselect);
-        f.press(kUnselect);
+        f.w->mnuUnselect->trigger();
         QCOMPARE(f.storedFlag(QStringLiteral("comp.bin.misc")), QStringLiteral("N"));
         QCOMPARE(f.storedFlag(QStringLiteral("alt.binaries.test")), QStringLiteral("Y"));
         QCOMPARE(f.storedFlag(QStringLiteral("misc.test")), QString());
