@@ -34,16 +34,10 @@ bool SelectionGridModel::setup(const QSqlDatabase& db, int serverID, int slot)
     serverID_ = serverID;
     slot_ = slot;
     lastError_.clear();
+    forget();
     const bool ok = build();
-    if (!ok) {
-        listed_.clear();
-        listedBits_.clear();
-        before_ = common_ = selected_ = 0;
-        commonCounted_ = true;
-        listedPages_.clear();
-        commonPages_.clear();
-        commonStarts_.clear();
-    }
+    if (!ok)
+        forget();
     endResetModel();
     return ok;
 }
@@ -51,7 +45,13 @@ bool SelectionGridModel::setup(const QSqlDatabase& db, int serverID, int slot)
 void SelectionGridModel::clear()
 {
     beginResetModel();
+    forget();
     db_ = QSqlDatabase();
+    endResetModel();
+}
+
+void SelectionGridModel::forget()
+{
     listed_.clear();
     listedBits_.clear();
     before_ = common_ = selected_ = 0;
@@ -59,14 +59,10 @@ void SelectionGridModel::clear()
     listedPages_.clear();
     commonPages_.clear();
     commonStarts_.clear();
-    endResetModel();
 }
 
 bool SelectionGridModel::build()
 {
-    listedPages_.clear();
-    commonPages_.clear();
-    commonStarts_.clear();
     commonStarts_.insert(0, 0);
     QList<qint64> ids;
     QStringList flags;

@@ -72,6 +72,8 @@ private:
         int index = 0;
     };
 
+    // Empties the rows, the pages and what is known of the common part.
+    void forget();
     bool build();
     void setListed(const QList<qint64>& ids);
     bool isListed(qint64 id) const;

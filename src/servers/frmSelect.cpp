@@ -244,8 +244,9 @@ void frmSelect::Form_Load()
     QWidget* wizard = wizard_.wizardWindow();
     if (wizard)
         setWindowIcon(wizard->windowIcon());
-    setWindowTitle(QStringLiteral("Select Groups for ") + listNamePart(selectedText(panel_.lstSelected))
-                   + QStringLiteral(" on ") + selectedText(panel_.lstServers));
+    setWindowTitle(QStringLiteral("Select Groups for ")
+                   + listNamePart(selectedText(panel_.lstSelected)) + QStringLiteral(" on ")
+                   + selectedText(panel_.lstServers));
     // At its normal size the window stands at the main window's left and top edges.
     resize(qMax(twipsToPixels(kMinimumWidth), wizard ? wizard->width() : 0),
            wizard ? qMax(wizard->height(), 300) : 400);

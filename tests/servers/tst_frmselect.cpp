@@ -108,11 +108,13 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("title");
         // The list name part drops the last character before the "(": two blanks before "on".
-        QTest::newRow("name and count") << "Sports  (25)" << "Select Groups for Sports  on News Server";
+        QTest::newRow("name and count")
+            << "Sports  (25)" << "Select Groups for Sports  on News Server";
         QTest::newRow("bracket in the name")
             << "Odd (x) list  (2)" << "Select Groups for Odd on News Server";
         // Nothing stands before the "(" to drop a character from.
-        QTest::newRow("starts with a bracket") << "(odd)  (3)" << "Select Groups for  on News Server";
+        QTest::newRow("starts with a bracket")
+            << "(odd)  (3)" << "Select Groups for  on News Server";
         QTest::newRow("no bracket") << "Plain" << "Select Groups for Plain on News Server";
     }
     void titleNamesListAndServer()
@@ -159,7 +161,8 @@ private slots:
         QCOMPARE(f.w->lblStatus->text(), QStringLiteral("Total Groups Selected  2"));
         // The refresh put the flagged groups first.
         QCOMPARE(f.names().mid(0, 2),
-                 QStringList({QStringLiteral("alt.binaries.test"), QStringLiteral("comp.bin.misc")}));
+                 QStringList({QStringLiteral("alt.binaries.test"),
+                              QStringLiteral("comp.bin.misc")}));
         QCOMPARE(f.w->cmbSelect[0]->count(), 1);
 
         // Unselect adds its keyword to the list once, however often it is used, and leaves
@@ -187,12 +190,14 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("message");
-        const QString select = QStringLiteral("You must enter a keyword before you can select groups.");
+        const QString select =
+            QStringLiteral("You must enter a keyword before you can select groups.");
         const QString unselect = QStringLiteral("You must enter a keyword before you can unselect "
                                                 "groups.");
         QTest::newRow("select, as opened") << int(kSelect) << "<Enter Keyword Here>" << select;
         QTest::newRow("select, empty") << int(kSelect) << "" << select;
-        QTest::newRow("unselect, as opened") << int(kUnselect) << "<Enter Keyword Here>" << unselect;
+        QTest::newRow("unselect, as opened")
+            << int(kUnselect) << "<Enter Keyword Here>" << unselect;
         QTest::newRow("unselect, empty") << int(kUnselect) << "" << unselect;
     }
     void keywordNeeded()

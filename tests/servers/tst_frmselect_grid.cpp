@@ -67,7 +67,8 @@ class TestSelectionGrid : public QObject {
             return {};
         PasswordVault vault(f.dir.paths());
         int other = 0;
-        ServerStatements::insertServer(f.db, vault, "Other", "other.example", " ", " ", " ", &other);
+        ServerStatements::insertServer(f.db, vault, "Other", "other.example", " ", " ", " ",
+                                       &other);
         f.addGroups(other, names.mid(0, 500));
         QSqlQuery all(f.db);
         all.exec(QStringLiteral("UPDATE tblMaster SET List2 = 'Y' WHERE ServerID = %1").arg(other));
@@ -94,7 +95,8 @@ class TestSelectionGrid : public QObject {
         }
         f.db.transaction();
         QSqlQuery set(f.db);
-        set.prepare(QStringLiteral("UPDATE tblMaster SET List2 = ? WHERE ServerID = ? AND Details = ?"));
+        set.prepare(
+            QStringLiteral("UPDATE tblMaster SET List2 = ? WHERE ServerID = ? AND Details = ?"));
         for (auto it = flagOf.cbegin(); it != flagOf.cend(); ++it) {
             if (it.value().isEmpty())
                 continue;
