@@ -323,9 +323,12 @@ bool frmSelect::eventFilter(QObject* watched, QEvent* event)
 void frmSelect::main(const QString& databasePath, qint16 slot, qint16 serverID)
 {
     setDB(databasePath, slot, serverID);
+    // The first entry of an empty list would become the current one, in place of the text the
+    // box opened with.
+    const QString text = cmbSelect[0]->currentText();
     cmbSelect[0]->addItem(GroupStatements::kAllKeyword);
-    // The first entry of an empty list would replace the text the box opened with.
-    cmbSelect[0]->setEditText(kPlaceholder);
+    cmbSelect[0]->setCurrentIndex(-1);
+    cmbSelect[0]->setEditText(text);
     Tag.clear();
 }
 

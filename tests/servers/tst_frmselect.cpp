@@ -133,7 +133,10 @@ private slots:
         SelectFixture f;
         QVERIFY(f.makeServer(kGroups));
         QVERIFY(f.open());
-        f.typeKeyword(QStringLiteral("<All>"));
+        // "<All>" taken from the drop-down list by the arrow key.
+        f.w->cmbSelect[0]->setFocus();
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.w->cmbSelect[0]->currentText(), QStringLiteral("<All>"));
         f.press(kSelect);
         QCOMPARE(f.flags(), QStringList(kGroups.size(), QStringLiteral("Y")));
         for (const QString& group : kGroups)
