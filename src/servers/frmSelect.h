@@ -4,9 +4,18 @@
 // (maximised) by the server panel after a new list was named and by the list editor's
 // "&Edit..." button: load it, call main(), then exec().
 #include <QDialog>
+#include <QSqlDatabase>
 
 class EventPump;
 class Prompter;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class SelectionGrid;
+class SelectionGridModel;
 class ServerPanel;
 class WizardLink;
 
@@ -23,14 +32,75 @@ public:
     // The refresh: queries the grid again (unless the window is closing), recounts the list's
     // groups and stores the count.
     void setDB(const QString& databasePath, qint16 slot, qint16 serverID);
+    // Finds a group by name: from the top, or (bAgain) after the current row with the text of
+    // the last find.
+    void doFind(bool bAgain);
+    // Appends the keyword box's text to its list unless an entry reads exactly so.
+    void addToCmb();
 
     // What the window was opened for.
     QString databasePath() const { return databasePath_; }
     qint16 slot() const { return slot_; }
     qint16 serverID() const { return serverID_; }
 
+    // The rows of the grid.
+    SelectionGridModel& groups() { return *model_; }
+
+    // The mouse-press marker: "down" when set, empty when clear.
+    QString Tag;
+
+    // The controls.
+    QMenuBar* menuBar = nullptr;
+    QAction* mnuSelect = nullptr;
+    QAction* mnuUnselect = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuFindAgain = nullptr;
+    QAction* mnuRefresh = nullptr;
+    QComboBox* cmbSelect[1] = {};
+    // 4 Select, 5 Unselect, 0 Refresh, 1 Find, 3 Close (2 is not used).
+    QPushButton* cmdAction[6] = {};
+    QLabel* Use = nullptr;
+    SelectionGrid* dbGrid1 = nullptr;
+    // The pictures for "Y" (1) and "N" (0), hidden.
+    QLabel* Picture2[2] = {};
+    // The status bar along the bottom edge, with lblStatus.
+    QFrame* Picture1[2] = {};
+    QLabel* lblStatus = nullptr;
+
+public slots:
+    void cmdAction_Click(int index);
+    void dbGrid1_MouseDown();
+    void dbGrid1_RowColChange();
+    void dbGrid1_MouseUp();
+    void dbGrid1_KeyDown(int keyCode, bool* handled);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildControls();
+    void buildMenus();
+    void Form_Load();
+    void Form_Resize();
+    void setUpColumns();
+    bool openDataSource();
+    // Toggles the grid's current row and saves it.
+    void toggleCurrentRow();
+    void showCount(int count);
+    // Moves the grid's current row without the mouse rules (a refresh is not a click).
+    void moveQuietly(int row);
+
+    ServerPanel& panel_;
+    WizardLink& wizard_;
+    Prompter& prompter_;
+    EventPump& pump_;
+    SelectionGridModel* model_ = nullptr;
+    QString connectionName_;
+    QSqlDatabase db_;
     QString databasePath_;
     qint16 slot_ = 0;
     qint16 serverID_ = 0;
+    bool quietMove_ = false;
 };
