@@ -123,7 +123,9 @@ private slots:
         const ServerRow row = f.row(a);
         QCOMPARE(row.list(slot).name, QStringLiteral("New one"));
         QCOMPARE(row.list(slot).email, QStringLiteral("@"));
-        QVERIFY(row.list(slot).count.isNull()); // left as it was
+        // The editor leaves the count as it was; the selection window that opens next counts
+        // the new list.
+        QCOMPARE(row.list(slot).count, QVariant(0));
         for (int n : used)
             QCOMPARE(row.list(n).name, QStringLiteral("List %1").arg(n));
         QCOMPARE(PanelFixture::selectedData(f.panel().lstSelected), slot);

@@ -205,8 +205,9 @@ private slots:
             PanelFixture::click(p.Command1[1]);
             QVERIFY(rename.done() && rename.unexpected.isEmpty());
         }
+        // The selection window opened for the new list counted it (none selected then).
         QCOMPARE(PanelFixture::entries(p.lstSelected),
-                 QStringList({"One  (0)", "Panel news  ()", "Three  (0)"}));
+                 QStringList({"One  (0)", "Panel news  (0)", "Three  (0)"}));
         QCOMPARE(PanelFixture::selectedData(p.lstSelected), 2);
 
         // Delete the list: its slot is free and its groups are no longer in it.
@@ -214,7 +215,7 @@ private slots:
         f.prompter.answers = {true};
         PanelFixture::click(p.Command1[0]);
         QCOMPARE(f.prompter.texts("ask"),
-                 QStringList{"Are you sure you want to delete the list: Panel news  ()?"});
+                 QStringList{"Are you sure you want to delete the list: Panel news  (0)?"});
         QCOMPARE(PanelFixture::itemData(p.lstSelected), QList<int>({1, 3}));
         QCOMPARE(f.row(id).list(2).name, QStringLiteral(" "));
         QCOMPARE(f.row(id).list(2).count, QVariant(0));
