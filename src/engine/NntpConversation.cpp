@@ -82,10 +82,13 @@ bool NntpConversation::isConnected() const
     return ws_->state() == QAbstractSocket::ConnectedState;
 }
 
-void NntpConversation::send(const QByteArray& bytes)
+void NntpConversation::send(QByteArrayView bytes)
 {
+    // Written from the pointer, never as a QByteArray: for 4 KiB and more the socket would keep
+    // a reference to the array instead of copying it, and an array that only borrows its bytes
+    // (QByteArray::fromRawData) would then be read after its owner has reused or freed them.
     if (isConnected())
-        ws_->write(bytes);
+        ws_->write(bytes.data(), bytes.size());
 }
 
 bool NntpConversation::requestConnection(const QString& host)

@@ -4,6 +4,7 @@
 // and the group download both begin with connectAndLogOn().
 #include "engine/NntpSession.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QTcpSocket>
 #include <functional>
@@ -48,8 +49,9 @@ public:
     void wait(int seconds);
     // Pumps until `flag` or aborted is set, `seconds` have passed or the connection is gone.
     void waitFor(const bool& flag, int seconds);
-    // Queues bytes for sending; ignored when the connection is not open.
-    void send(const QByteArray& bytes);
+    // Queues a copy of the bytes for sending; ignored when the connection is not open. The
+    // caller's buffer may change or go as soon as this returns.
+    void send(QByteArrayView bytes);
     bool isConnected() const;
     // Set aborted, send QUIT, pump `pumps` times, close the socket, clear postNews, show the
     // wizard and close the progress window.

@@ -65,6 +65,34 @@ private slots:
                                   5000);
     }
 
+    void borrowedBufferReusedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("below 4 KiB") << QByteArray(4095, 'a');
+        QTest::newRow("4 KiB and more") << QByteArray(64 * 1024, 'a');
+        QTest::newRow("dot-stuffed") << QByteArray("\r\n.") + QByteArray(8192, 'a');
+    }
+    void borrowedBufferReusedAtOnce()
+    {
+        // The encoder hands over bytes it owns and overwrites them for the next lines as soon
+        // as the writer returns: what goes on the wire is what was written, not what the buffer
+        // holds later.
+        QFETCH(QByteArray, text);
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        ArticleWriter out(conv);
+        out.beginArticle();
+        QByteArray buffer(text.constData(), text.size()); // its own bytes, not shared
+        out.write(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        buffer.fill('b');
+        QByteArray wire = text;
+        wire.replace("\n.", "\n..");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), wire.size(), 5000);
+        QVERIFY(peer.received() == wire);
+    }
+
     void largeTextArrivesWhole()
     {
         // Far more than the unsent limit: the writer waits for room and nothing is lost.
