@@ -111,6 +111,7 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
                                                                  LogOnKind kind)
 {
     s.aborted = false;
+    s.greeted = false;
     s.partialReply.clear();
     if (!requestConnection(host))
         return LogOnOutcome::NetworkDown;
@@ -181,6 +182,13 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
     }
+    // A client speaks only after the server's greeting.
+    waitFor(s.greeted, timeout);
+    if (s.aborted || !s.greeted) {
+        if (!s.aborted)
+            prompter_.info(kTitle, kAuthFailed);
+        return LogOnOutcome::LogOnFailed;
+    }
     send("authinfo user " + user.toUtf8() + "\r\n");
     waitFor(s.passRequested, timeout);
     if (!s.passRequested) {
@@ -234,6 +242,9 @@ void NntpConversation::ws_DataArrival()
         return;
     if (s.gettingGroups) {
         const QByteArray data = ws_->readAll();
+        // The first line end completes the greeting, however the arrivals were cut.
+        if (data.contains('\n'))
+            s.greeted = true;
         if (groupDataHandler)
             groupDataHandler(data);
         return;
@@ -249,6 +260,7 @@ void NntpConversation::ws_DataArrival()
         const qsizetype end = s.partialReply.indexOf('\n', from);
         if (end < 0)
             break;
+        s.greeted = true;
         handleReplyLine(s.partialReply.mid(from, end + 1 - from));
         from = end + 1;
         if (s.aborted) {

@@ -41,7 +41,8 @@ public:
         GaveUp,      // No to the question after every third attempt
         LogOnFailed  // the log-on failed; message shown unless aborted; the caller cleans up
     };
-    // The connection and log-on sequence up to and including the password.
+    // The connection and log-on sequence up to and including the password. With a user name it
+    // waits for the server's greeting before the first command.
     LogOnOutcome connectAndLogOn(const QString& host, const QString& user, const QString& pass,
                                  int timeout, LogOnKind kind);
     // Waits for one reply: until replyReceived or aborted is set, or `seconds` have passed.

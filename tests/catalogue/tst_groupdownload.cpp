@@ -263,21 +263,22 @@ private slots:
         QVERIFY(f.listFile().startsWith("\"215 "));
     }
 
-    // The greeting read late, in one arrival with the reply to the user name: both are seen.
-    void greetingAndReplyInOneArrival()
+    // The greeting comes late, in two arrivals: the user name goes out only after it.
+    void greetingComesLate()
     {
         CatalogueFixture f;
         FakeNntpServer fake;
-        fake.greeting.clear();
+        fake.greetingPieces = {"200 news ", "server ready\r\n"};
         fake.groups = {"alt.one"};
-        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
-            if (!line.toUpper().startsWith("AUTHINFO USER"))
-                return false;
-            s.send("200 news server ready\r\n381 PASS required\r\n");
-            return true;
+        bool greetedFirst = false;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("AUTHINFO USER"))
+                greetedFirst = s.splitsConfirmed();
+            return false;
         };
         startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QVERIFY(greetedFirst);
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.storedGroups(7), QStringList{"alt.one"});
     }

@@ -223,6 +223,7 @@ private slots:
         server.send("215 list\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(handed, QByteArray("200 hello\r\n215 list\r\n"), 5000);
         QCOMPARE(flagsOf(f.conv.s), QString());
+        QVERIFY(f.conv.s.greeted);
     }
 
     void logOnWithoutUser()
@@ -255,6 +256,57 @@ private slots:
                                              "Checking Username...", "Checking Password..."}));
         QCOMPARE(server.commands, (QList<QByteArray>{"authinfo user joe", "authinfo pass secret"}));
         QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    void logOnWaitsForTheGreeting_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("greeting");
+        QTest::newRow("in two arrivals")
+            << QList<QByteArray>{"200 news server", " ready (posting ok)\r\n"};
+        QTest::newRow("cut between CR and LF") << QList<QByteArray>{"200 ready\r", "\n"};
+    }
+    void logOnWaitsForTheGreeting()
+    {
+        // The user name goes out only once the greeting's line is complete.
+        QFETCH(QList<QByteArray>, greeting);
+        PostingFixture f;
+        FakeNntpServer server;
+        server.greetingPieces = greeting;
+        server.watchClient(&f.conv.ws());
+        bool wholeGreetingFirst = false;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line.startsWith("authinfo user"))
+                wholeGreetingFirst = srv.splitsConfirmed();
+            return false;
+        };
+        f.conv.remotePort = server.port();
+        f.conv.s.postNews = true;
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
+        QVERIFY(server.splitsConfirmed());
+        QVERIFY(wholeGreetingFirst);
+        QVERIFY(f.conv.s.greeted);
+        QCOMPARE(server.commands, (QList<QByteArray>{"authinfo user joe", "authinfo pass secret"}));
+    }
+
+    void logOnWithoutAGreeting()
+    {
+        // No greeting within the time-out: the log-on fails with the authentication message,
+        // and nothing was sent.
+        PostingFixture f(5000);
+        FakeNntpServer server;
+        server.greeting.clear();
+        f.conv.remotePort = server.port();
+        f.conv.s.postNews = true;
+        f.conv.s.greeted = true; // left over from an earlier conversation
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LogOnFailed);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kAuthFailed});
+        QVERIFY(!f.conv.s.greeted);
+        QTest::qWait(50);
+        QVERIFY(server.commands.isEmpty());
     }
 
     void logOnFailures_data()

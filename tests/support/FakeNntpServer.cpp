@@ -18,7 +18,9 @@ void FakeNntpServer::onNewConnection()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        if (!greeting.isEmpty())
+        if (!greetingPieces.isEmpty())
+            sendInPieces(greetingPieces);
+        else if (!greeting.isEmpty())
             send(greeting);
     }
 }

@@ -22,6 +22,8 @@ public:
 
     // Sent when a client connects; empty sends nothing.
     QByteArray greeting = "200 fake news server ready (posting ok)\r\n";
+    // When not empty, sent instead of `greeting` as sendInPieces sends pieces.
+    QList<QByteArray> greetingPieces;
     // Answered to LIST, one group name a line.
     QList<QByteArray> groups;
     // A command line arrived (without its CR LF); return true when the handler answered it.
