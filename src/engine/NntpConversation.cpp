@@ -282,57 +282,52 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     const QByteArray head = line.left(4);
     const QString whole = QString::fromUtf8(line);
     const QString bare = QString::fromUtf8(withoutLineEnd(line));
-    auto fail = [this] { s.failCount += s.articleGroups; };
+    // Whether the server had asked for the article's text before this line.
+    const bool textRequested = s.articleWanted;
+    bool ends = false;  // the reply ends the current wait
+    bool fails = false; // a failing reply: the post in flight has failed
+    auto warn = [this](const QString& text) { display_.addLogLine(text); };
 
     if (head == "200 ") {
         s.postingAllowed = true;
-        s.replyReceived = true;
+        ends = true;
     } else if (head == "201 ") {
         s.aborted = true;
-        display_.addLogLine(QStringLiteral("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
+        warn(QStringLiteral("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
         pump_.pump();
     } else if (line.contains("240 ")) {
-        s.replyReceived = true;
+        ends = true;
     } else if (line.contains("340 ")) {
-        s.replyReceived = true;
+        ends = true;
         s.articleWanted = true;
     } else if (head == "381 ") {
         s.passRequested = true;
     } else if (line.contains("411 ")) {
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [NO SUCH NEWS GROUP]: ") + bare);
+        fails = true;
+        warn(QStringLiteral("WARNING [NO SUCH NEWS GROUP]: ") + bare);
     } else if (line.contains("400 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [SERVICE DISCONTINUES]: ") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [SERVICE DISCONTINUES]: ") + bare);
     } else if (line.contains("435 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: ")
-                            + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: ") + bare);
     } else if (line.contains("437 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [ARTICLE REJECTED]: ") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [ARTICLE REJECTED]: ") + bare);
     } else if (line.contains("440 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [POSTING NOT ALLOWED]: ") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [POSTING NOT ALLOWED]: ") + bare);
     } else if (line.contains("441 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING: [POSTING FAILED]") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING: [POSTING FAILED]") + bare);
     } else if (line.contains("500 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [COMMAND NOT RECOGNIZED]: ") + whole);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [COMMAND NOT RECOGNIZED]: ") + bare);
     } else if (line.contains("501 ")) {
-        s.replyReceived = true;
-        fail();
+        ends = fails = true;
     } else if (line.contains("502 ")) {
         s.aborted = true;
-        display_.addLogLine(QStringLiteral("WARNING [ACCESS RESTRICTION - ACCESS DENIED]: ")
-                            + whole);
+        warn(QStringLiteral("WARNING [ACCESS RESTRICTION - ACCESS DENIED]: ") + bare);
         prompter_.info(kTitle, whole);
     } else if (line.contains("503 ")) {
         s.aborted = true;
@@ -340,7 +335,15 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     } else if (line.contains("281 ")) {
         s.authAccepted = true;
     } else if (s.inPostLoop) {
-        s.replyReceived = true;
-        fail();
+        ends = fails = true;
     }
+
+    if (ends) {
+        s.replyReceived = true;
+        s.replyFailed = fails;
+        if (textRequested)
+            s.articleAnswered = true;
+    }
+    if (fails)
+        s.countPostFailure();
 }
