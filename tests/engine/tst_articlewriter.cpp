@@ -30,6 +30,15 @@ private slots:
         QTest::newRow("piece not at line start") << L{"a", ".b\r\n"} << QByteArray("a.b\r\n");
         QTest::newRow("lone LF counts as line end") << L{"a\n.b"} << QByteArray("a\n..b");
         QTest::newRow("empty pieces") << L{"a\r\n", "", ".b"} << QByteArray("a\r\n..b");
+        // A piece that ends with a line end and the next that begins with ".", wherever the
+        // first piece began and however it was sent (whole, or with dots of its own stuffed).
+        QTest::newRow("line end closes a piece begun mid-line")
+            << L{"a", "b\r\n", ".c\r\n"} << QByteArray("ab\r\n..c\r\n");
+        QTest::newRow("line end closes a piece with a stuffed line")
+            << L{"x", "a\r\n.b\r\n", ".c\r\n"} << QByteArray("xa\r\n..b\r\n..c\r\n");
+        QTest::newRow("lone LF closes a piece") << L{"a", "b\n", ".c"} << QByteArray("ab\n..c");
+        QTest::newRow("the dot is a piece's last byte")
+            << L{"a\r\n.", "b\r\n"} << QByteArray("a\r\n..b\r\n");
     }
     void dotStuffing()
     {
