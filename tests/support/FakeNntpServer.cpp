@@ -18,6 +18,8 @@ void FakeNntpServer::onNewConnection()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        if (onGreeting && onGreeting(*this))
+            continue;
         if (!greetingPieces.isEmpty())
             sendInPieces(greetingPieces);
         else if (!greeting.isEmpty())
