@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -101,7 +100,7 @@ void frmWS::buildControls()
     cmdDetails->setGeometry(0, px(kDetailsTop), px(kButtonWidth), px(kButtonHeight));
     connect(cmdDetails, &QPushButton::clicked, this, &frmWS::cmdDetails_Click);
 
-    List1 = new QListWidget(this);
+    List1 = new LogView(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(px(kMargin), px(kListTop), px(kStatusWidth), px(kStatusHeight));
 
@@ -279,10 +278,10 @@ void frmWS::doPosts(const PostingSettings& settings)
     ::doPosts(conv_, settings, paths_);
 }
 
+// The log selects its newest line and scrolls it into view at the next pump.
 void frmWS::addLogLine(const QString& line)
 {
-    List1->addItem(line);
-    List1->setCurrentRow(List1->count() - 1);
+    List1->addLine(line);
 }
 
 void frmWS::clearLog()

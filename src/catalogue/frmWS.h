@@ -3,6 +3,7 @@
 // import) runs in it and reports there. It owns the conversation with the server (socket and
 // shared state). It is made once and reused: closing hides it, the next opening resets it.
 #include "catalogue/ListFileWriter.h"
+#include "catalogue/LogView.h"
 #include "common/ProgramPaths.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
@@ -17,7 +18,6 @@ class Prompter;
 class QFile;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QSqlDatabase;
 class QTimer;
@@ -54,7 +54,7 @@ public:
     QFrame* lblStatusBar;
     QPushButton* Command6;
     QPushButton* cmdDetails;
-    QListWidget* List1;
+    LogView* List1;
     QTimer* Timer1;
 
     // The display operations the engine, the download and the import use.
