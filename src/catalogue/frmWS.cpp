@@ -35,6 +35,12 @@ constexpr int kListTop = 1020;
 
 int px(int twips) { return twipsToPixels(twips); }
 
+// The window paints what changed at most once in this many milliseconds (thirty times a second,
+// more than an eye can follow in a scrolling log). A run changes the log and the status some
+// thousand times a second; painting each change would cost the run more time than the server
+// takes to answer.
+constexpr int kRepaintIntervalMs = 33;
+
 const QString kTitle = QStringLiteral("Ravenwire");
 } // namespace
 
@@ -47,6 +53,12 @@ frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const Prog
     buildControls();
     conv_.groupDataHandler = [this](const QByteArray& data) { groupDataArrival(data); };
     resize(px(kDesignedWidth), px(kDesignedHeight));
+    repaintLater_.setSingleShot(true);
+    connect(&repaintLater_, &QTimer::timeout, this, [this] {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    });
+    sinceRepaint_.start();
 }
 
 frmWS::~frmWS()
@@ -143,6 +155,22 @@ void frmWS::openWindow()
         setWindowState(Qt::WindowNoState);
     resize(px(kDesignedWidth), px(kDesignedHeight));
     Timer1->start();
+}
+
+// A request to paint what changed that comes within a frame's time of the last painting waits
+// until that time is over; the changes meanwhile are painted together then.
+bool frmWS::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        const qint64 since = sinceRepaint_.elapsed();
+        if (since < kRepaintIntervalMs) {
+            if (!repaintLater_.isActive())
+                repaintLater_.start(int(kRepaintIntervalMs - since));
+            return true;
+        }
+        sinceRepaint_.restart();
+    }
+    return QWidget::event(event);
 }
 
 void frmWS::showEvent(QShowEvent* event)

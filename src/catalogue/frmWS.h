@@ -8,7 +8,9 @@
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class AnimationPicture;
@@ -79,6 +81,7 @@ public slots:
     void Timer1_Timer();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -116,4 +119,6 @@ private:
     bool listStarted_ = false;       // a record of the list has been written
     QByteArray listTail_;            // the list's last bytes, until its status line is seen
     int fullBarWidth_ = 0;
+    QElapsedTimer sinceRepaint_; // since the window last painted what changed
+    QTimer repaintLater_;        // paints what changed once a frame's time has passed
 };

@@ -73,20 +73,21 @@ public:
     }
 };
 
-// Counts the events of one type that reach an object.
-class EventCounter : public QObject {
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
 public:
-    explicit EventCounter(QEvent::Type type) : type_(type) {}
-    int count = 0;
+    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    QString last() const { return texts_.value(texts_.size() - 1); }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == type_)
-            ++count;
+        if (event->type() == QEvent::Paint)
+            texts_ << label_->text();
         return false;
     }
 
 private:
-    QEvent::Type type_;
+    QLabel* label_;
+    QStringList texts_;
 };
 
 // What the user sees of the log: the last line the current and only selected one, wholly in
@@ -424,6 +425,24 @@ private slots:
                               "   Total Posting Failures  :     0"}));
         verifyLastLineShown(f.ws);
         QCOMPARE(lines.last(), QString());
+    }
+
+    // Changes that come faster than a screen can show them are painted together; the last of
+    // them is always painted.
+    void changesWithinAFrameArePaintedAfterIt()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        PaintedTexts painted(f.ws.Label1);
+        for (int i = 1; i <= 50; ++i) {
+            f.ws.setStatus(QStringLiteral("%1 of 50 groups posted.").arg(i));
+            f.pump.pump();
+        }
+        QTRY_COMPARE(painted.last(), QStringLiteral("50 of 50 groups posted."));
+        f.ws.setStatus(QStringLiteral("Waiting"));
+        f.pump.pump();
+        QTRY_COMPARE(painted.last(), QStringLiteral("Waiting"));
     }
 
     void progressBar()
