@@ -331,14 +331,13 @@ private slots:
         int selections = 0;
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
                          [&] { ++selections; });
-        QList<int> paintedRows;
         for (int lines : {20, 900}) {
             f.ws.clearLog();
+            delegate->painted.clear();
             for (int i = 0; i < lines; ++i)
                 f.ws.addLogLine(QStringLiteral("line %1").arg(i));
             f.pump.pump();
-            QTRY_VERIFY(!delegate->painted.isEmpty());
-            QTest::qWait(50); // let any painting of the filling end
+            QTRY_VERIFY(delegate->painted.contains(lines - 1));
             delegate->measured.clear();
             delegate->painted.clear();
             selections = 0;
@@ -353,14 +352,15 @@ private slots:
                      qPrintable(QStringLiteral("%1 rows measured in a log of %2 lines")
                                     .arg(delegate->measured.size())
                                     .arg(lines + 3)));
+            // Only rows on screen were painted, however long the log.
+            const int rowHeight = view->visualRect(view->model()->index(lines, 0)).height();
+            const int rowsOnScreen = view->viewport()->height() / rowHeight + 1;
             const int firstOnScreen = view->indexAt(QPoint(1, 1)).row();
             for (int row : std::as_const(delegate->painted))
-                QVERIFY2(row >= firstOnScreen,
+                QVERIFY2(row >= firstOnScreen && row < firstOnScreen + rowsOnScreen,
                          qPrintable(QStringLiteral("row %1 painted, off screen").arg(row)));
-            paintedRows << int(QSet<int>(delegate->painted.begin(), delegate->painted.end()).size());
             verifyLastLineShown(f.ws);
         }
-        QCOMPARE(paintedRows[1], paintedRows[0]);
     }
 
     // After every pump the last line is selected and in view; the texts are the lines added.
