@@ -34,7 +34,6 @@ public:
     int currentRow() const;
     // Makes `row` the current and only selected line and scrolls it into view.
     void setCurrentRow(int row);
-    int rowHeight() const { return rowHeight_; }
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
