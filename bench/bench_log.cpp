@@ -1,6 +1,7 @@
 // The progress window's log at the pace of a posting run, in the real window (frmWS, shown):
-// the time per article's worth of log (two lines, the status caption and the two pumps of the
-// waits) while the log holds few lines and while it holds many. References in the same run: the
+// the processor time per article's worth of log (two lines, the status caption and the two
+// pumps of the waits) while the log holds few lines and while it holds many. (Processor time of
+// this thread, not wall time: the figure is the window's cost, whatever else the machine runs.) References in the same run: the
 // pumps alone, and a plain QListWidget of the same size that adds each line and selects it
 // (addItem, setCurrentRow), as the log did before.
 //
@@ -13,14 +14,21 @@
 #include "TempProgramDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // A log under test: add a line (and select it, where the log does that itself), clear, count.
 struct Log {
@@ -47,11 +55,10 @@ double articles(const Log& log, const std::function<void(const QString&)>& statu
 {
     fill(log, pump, low);
     qint64 ns = 0;
-    QElapsedTimer timer;
     for (int i = 0; i < n; ++i) {
         if (log.count() > high)
             fill(log, pump, low);
-        timer.start();
+        const qint64 start = threadCpuNs();
         if (withLines)
             log.add(QStringLiteral("Posting to : rw.bench.g%1").arg(i));
         pump.pump();
@@ -60,7 +67,7 @@ double articles(const Log& log, const std::function<void(const QString&)>& statu
             status(QStringLiteral("%1 of %2 groups posted.").arg(i).arg(n));
         }
         pump.pump();
-        ns += timer.nsecsElapsed();
+        ns += threadCpuNs() - start;
     }
     return ns / 1e3 / n;
 }

@@ -1,5 +1,6 @@
 #include "catalogue/LogView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
@@ -69,6 +70,14 @@ LogView::LogView(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     fitRowHeight();
+    // Every pass of the event loop (every pump, every round of a wait) begins with one of
+    // these signals; the new lines are taken in then. (Posting an event for it would wake the
+    // event loop through the system once more for every line.)
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &LogView::followNewLines);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &LogView::followNewLines);
+    }
 }
 
 LogView::~LogView()
@@ -78,11 +87,7 @@ LogView::~LogView()
 
 void LogView::addLine(const QString& line)
 {
-    auto* item = new QStandardItem(line);
-    item->setEditable(false);
-    newLines_.append(item);
-    if (newLines_.size() == 1)
-        QMetaObject::invokeMethod(this, &LogView::followNewLines, Qt::QueuedConnection);
+    newLines_.append(new QStandardItem(line)); // never edited: edit() refuses
 }
 
 void LogView::followNewLines()

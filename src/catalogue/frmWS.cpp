@@ -216,7 +216,9 @@ void frmWS::layoutControls()
     const int buttonLeft = w - cmdDetails->width() - px(200);
     cmdDetails->move(buttonLeft, cmdDetails->y());
     Command6->move(buttonLeft, Command6->y());
-    Label1->resize(std::max(0, buttonLeft - Label1->x() - px(kMargin)), Label1->height());
+    // A label of fixed size lets the window alone when its caption changes (a label that may
+    // grow asks its window to lay it out again, through the event loop, at every caption).
+    Label1->setFixedSize(std::max(0, buttonLeft - Label1->x() - px(kMargin)), px(kStatusHeight));
 }
 
 void frmWS::settleGeometry()
