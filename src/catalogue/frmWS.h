@@ -22,7 +22,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QSqlDatabase;
-class QTimer;
 struct PostingSettings;
 
 class frmWS : public QWidget, public NntpDisplay {
