@@ -3,11 +3,14 @@
 // import) runs in it and reports there. It owns the conversation with the server (socket and
 // shared state). It is made once and reused: closing hides it, the next opening resets it.
 #include "catalogue/ListFileWriter.h"
+#include "catalogue/LogView.h"
 #include "common/ProgramPaths.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class AnimationPicture;
@@ -17,10 +20,8 @@ class Prompter;
 class QFile;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QSqlDatabase;
-class QTimer;
 struct PostingSettings;
 
 class frmWS : public QWidget, public NntpDisplay {
@@ -54,7 +55,7 @@ public:
     QFrame* lblStatusBar;
     QPushButton* Command6;
     QPushButton* cmdDetails;
-    QListWidget* List1;
+    LogView* List1;
     QTimer* Timer1;
 
     // The display operations the engine, the download and the import use.
@@ -79,6 +80,7 @@ public slots:
     void Timer1_Timer();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -116,4 +118,6 @@ private:
     bool listStarted_ = false;       // a record of the list has been written
     QByteArray listTail_;            // the list's last bytes, until its status line is seen
     int fullBarWidth_ = 0;
+    QElapsedTimer sinceRepaint_; // since the window last painted what changed
+    QTimer repaintLater_;        // paints what changed once a frame's time has passed
 };
