@@ -62,9 +62,10 @@ private slots:
 
         QVERIFY(f.ws.isVisible());
         QCOMPARE(f.ws.session().failCount, 0);
-        const QList<QListWidgetItem*> successes =
-            f.ws.List1->findItems("   Total Posting Successes : 1", Qt::MatchExactly);
-        QCOMPARE(successes.size(), 1);
+        int successes = 0;
+        for (int i = 0; i < f.ws.List1->count(); ++i)
+            successes += f.ws.List1->item(i)->text() == "   Total Posting Successes : 1";
+        QCOMPARE(successes, 1);
 
         const QList<QByteArray> stored = inn_.articles(group);
         QCOMPARE(stored.size(), 2);
