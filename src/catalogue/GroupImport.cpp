@@ -107,7 +107,7 @@ qint32 frmWS::importRows(QSqlDatabase& db, QFile& file)
             pump_.pump();
         }
         if (!name.isEmpty()) {
-            appender.append(QString::fromLatin1(name)); // a refused row is dropped
+            appender.append(name); // a refused row is dropped
             ++imported;
         }
         pump_.pump();
