@@ -2,23 +2,13 @@
 
 namespace {
 constexpr qint64 kBlockSize = 64 * 1024;
-
-bool isAsciiLetterOrDigit(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-QByteArray trimBlanks(const QByteArray& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == ' ')
-        ++begin;
-    while (end > begin && text[end - 1] == ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
+const QByteArray kRecordEnd = QByteArrayLiteral("\"\r\n");
 } // namespace
+
+ListFileLineReader::ListFileLineReader(QIODevice& device)
+    : source_([&device] { return device.read(kBlockSize); })
+{
+}
 
 bool ListFileLineReader::fill()
 {
@@ -28,12 +18,12 @@ bool ListFileLineReader::fill()
         buffer_.remove(0, pos_);
         pos_ = 0;
     }
-    const QByteArray block = device_.read(kBlockSize);
-    if (block.isEmpty()) {
+    const QByteArray piece = source_();
+    if (piece.isEmpty()) {
         eof_ = true;
         return false;
     }
-    buffer_ += block;
+    buffer_ += piece;
     return true;
 }
 
@@ -67,24 +57,52 @@ bool ListFileLineReader::readLine(QByteArray& line)
     }
 }
 
-bool GroupListParser::peek()
+ListFileRecords::ListFileRecords(QIODevice& file, QList<qint64> recordSizes)
+    : file_(file), sizes_(std::move(recordSizes))
 {
-    if (!haveNext_)
-        haveNext_ = reader_.readLine(next_);
-    return haveNext_;
+    // Each record is its bytes and three more of framing: the file must be exactly that long.
+    qint64 expected = 0;
+    for (qint64 size : sizes_)
+        expected += size + 1 + kRecordEnd.size();
+    intact_ = file_.size() - file_.pos() == expected;
+}
+
+QByteArray ListFileRecords::next()
+{
+    while (intact_ && record_ < sizes_.size()) {
+        if (left_ < 0) {
+            intact_ = file_.read(1) == "\"";
+            left_ = sizes_[record_];
+            continue;
+        }
+        if (left_ == 0) {
+            intact_ = file_.read(kRecordEnd.size()) == kRecordEnd;
+            ++record_;
+            left_ = -1;
+            continue;
+        }
+        const QByteArray piece = file_.read(qMin(left_, kBlockSize));
+        if (piece.isEmpty()) {
+            intact_ = false;
+            break;
+        }
+        left_ -= piece.size();
+        return piece;
+    }
+    return {};
+}
+
+GroupListParser::GroupListParser(QIODevice& device, const QList<qint64>& recordSizes)
+    : records_(device, recordSizes), reader_([this] { return records_.next(); })
+{
 }
 
 bool GroupListParser::nextLine(QByteArray& line)
 {
-    if (!peek())
+    if (!reader_.readLine(line))
         return false;
-    line = next_;
-    haveNext_ = false;
-    while (line.endsWith('"') && peek() && next_.startsWith('"')) {
-        line.chop(1);
-        line.append(next_.constData() + 1, next_.size() - 1);
-        haveNext_ = false;
-    }
+    if (line.startsWith(".."))
+        line.remove(0, 1);
     return true;
 }
 
@@ -98,14 +116,16 @@ qint32 GroupListParser::countLines(QIODevice& device)
     return count;
 }
 
-QByteArray GroupListParser::groupName(QByteArray line, int* firstChar)
+QByteArray GroupListParser::groupName(const QByteArray& line, int* firstChar)
 {
     if (firstChar)
         *firstChar = line.isEmpty() ? 0 : static_cast<unsigned char>(line[0]);
-    if (!line.isEmpty() && !isAsciiLetterOrDigit(line[0]))
-        line.remove(0, 1);
-    const qsizetype blank = line.indexOf(' ');
+    // Blanks before the name are no part of it (no server sends them, but a name has none).
+    qsizetype begin = 0;
+    while (begin < line.size() && line[begin] == ' ')
+        ++begin;
+    const qsizetype blank = line.indexOf(' ', begin);
     if (blank < 0)
         return {};
-    return trimBlanks(line.left(blank));
+    return line.mid(begin, blank - begin);
 }

@@ -487,6 +487,225 @@ private slots:
         QCOMPARE(f.sql("SELECT count(*) FROM tblMaster WHERE List3 = 'Y'").toInt(), 1);
     }
 
+    // Replies before the list are judged only as complete lines, wherever the arrivals were
+    // cut: a reply code cut in two is no list data, a cut between CR and LF swallows nothing,
+    // and a "381 " reply in pieces logs on. rw.txt begins exactly at the "215 " line.
+    void replyLinesCutAcrossArrivals_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("listPieces");
+        QTest::addColumn<QList<QByteArray>>("passPieces"); // the reply to AUTHINFO USER
+        const QByteArray list = listReply({"alt.a", "alt.b"});
+        const QList<QByteArray> whole = {"381 PASS required\r\n"};
+        QTest::newRow("a 200 code cut after two digits")
+            << QList<QByteArray>{"200 news server ready\r\n20", "0 reader mode\r\n" + list}
+            << whole;
+        QTest::newRow("CR and LF of the reply before the list cut apart")
+            << QList<QByteArray>{"200 reader mode\r", "\n" + list} << whole;
+        QTest::newRow("the status line of the list in pieces")
+            << QList<QByteArray>{"200 reader mode\r\n21", "5 list of news", "groups follows\r",
+                                 "\n" + list.mid(32)}
+            << whole;
+        QTest::newRow("a 381 reply cut between CR and LF")
+            << QList<QByteArray>{"200 reader mode\r\n" + list}
+            << QList<QByteArray>{"381 PASS required\r", "\n"};
+        QTest::newRow("a 381 reply cut after its code")
+            << QList<QByteArray>{"200 reader mode\r\n" + list}
+            << QList<QByteArray>{"381", " PASS required\r\n"};
+    }
+    void replyLinesCutAcrossArrivals()
+    {
+        QFETCH(QList<QByteArray>, listPieces);
+        QFETCH(QList<QByteArray>, passPieces);
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        bool split = true;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            const QByteArray upper = line.toUpper();
+            if (upper.startsWith("MODE"))
+                return true; // answered with the list
+            if (upper.startsWith("AUTHINFO USER") && passPieces.size() > 1) {
+                s.sendInPieces(passPieces, 100);
+                return true;
+            }
+            if (upper.startsWith("AUTHINFO PASS"))
+                split = split && (passPieces.size() == 1 || s.splitsConfirmed());
+            if (!upper.startsWith("LIST"))
+                return false;
+            s.sendInPieces(listPieces, 100);
+            return true;
+        };
+        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(2)});
+        QVERIFY(split && (listPieces.size() == 1 || fake.splitsConfirmed()));
+        QCOMPARE(f.storedNames(7), (QList<QByteArray>{"alt.a", "alt.b"}));
+        QVERIFY2(f.listFile().startsWith("\"215 list of newsgroups follows\r\n"),
+                 f.listFile().left(60).constData());
+    }
+
+    // INN's status line ends in a quote; an arrival that ends between its CR and LF, and names
+    // that begin with neither a letter nor a digit: every name stored as INN listed it.
+    void innStatusLineAndNames_data()
+    {
+        QTest::addColumn<int>("cut"); // where the first arrival ends, from the status line's end
+        QTest::newRow("between CR and LF") << -1;
+        QTest::newRow("after the status line") << 0;
+        QTest::newRow("before the closing quote") << -3;
+    }
+    void innStatusLineAndNames()
+    {
+        QFETCH(int, cut);
+        const QByteArray status = "215 Newsgroups in form \"group high low status\"\r\n";
+        const QByteArray reply = status + "control 0000000000 0000000001 n\r\n"
+                                 "_under.start 0000000000 0000000001 y\r\n"
+                                 "+plus 0000000000 0000000001 y\r\n.\r\n";
+        const int at = int(status.size()) + cut;
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.sendInPieces({reply.left(at), reply.mid(at)}, 100);
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QVERIFY(fake.splitsConfirmed());
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(3)});
+        QCOMPARE(f.storedNames(7), (QList<QByteArray>{"+plus", "_under.start", "control"}));
+    }
+
+    // Names as the server's bytes: case-distinct names are two groups, Latin-1 bytes and UTF-8
+    // are stored exactly (and shown, Latin-1 decoded as Latin-1).
+    void namesStoredAsBytes()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        const QList<QByteArray> names = {"alt.Case.test", "alt.case.test", "alt.caf\xE9",
+                                         "alt.caf\xC3\xA9", "alt.\xFF\x01", "_under.start"};
+        fake.groups = names;
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(6)});
+        QList<QByteArray> expected = names;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(f.storedNames(7), expected);
+        QVERIFY(f.storedGroups(7).contains(QString::fromLatin1("alt.caf\xE9")));
+        QVERIFY(f.storedGroups(7).contains(QString::fromUtf8("alt.caf\xC3\xA9")));
+    }
+
+    // The server closes the connection before the whole list has come: a message, the failure
+    // clean-up, nothing imported, no half-written rw.txt. A whole list followed by the close is
+    // imported as usual.
+    void listCutOffByClose_data()
+    {
+        QTest::addColumn<int>("sent"); // bytes of the reply sent before the close; -1: all
+        const QByteArray reply = listReply(groupNames(50));
+        QTest::newRow("after the status line") << 32;
+        QTest::newRow("in the middle of a line") << 100;
+        QTest::newRow("after a whole line") << int(reply.indexOf("alt.test.g3 "));
+        QTest::newRow("all but the terminating line") << int(reply.size()) - 3;
+        QTest::newRow("the whole list, then the close") << -1;
+    }
+    void listCutOffByClose()
+    {
+        QFETCH(int, sent);
+        const QByteArray reply = listReply(groupNames(50));
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.send(sent < 0 ? reply : reply.left(sent));
+            QTimer::singleShot(200, &s, [&s] { s.closeClient(); });
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QTest::qWait(300);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        if (sent < 0) {
+            QCOMPARE(f.prompter.texts("info"), QStringList{doneText(50)});
+            QCOMPARE(f.storedGroups(7), sorted(groupNames(50)));
+            return;
+        }
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("The news server closed the connection before the whole list of "
+                                "groups had arrived.  No groups were imported."));
+        QCOMPARE(f.storedGroups(7), QStringList{});
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QVERIFY(f.ws.session().aborted);
+        QVERIFY(!f.ws.session().listComplete);
+    }
+
+    // The server closes the connection instead of answering the list request.
+    void closedInsteadOfListReply()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true;
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.closeClient();
+            return true;
+        };
+        startDownload(f, fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{"Ravenwire was unable to retrieve the "
+                                                       "groups from the specified news server."});
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
+    // The first command waits for the server's greeting: a late greeting comes before MODE
+    // READER, and without any greeting the download fails with its message.
+    void greetingAwaited()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.greeting.clear();
+        fake.groups = {"alt.one"};
+        bool greeted = false;
+        bool greetedBeforeModeReader = false;
+        fake.onCommand = [&](FakeNntpServer&, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                greetedBeforeModeReader = greeted;
+            return false;
+        };
+        QTimer greeter;
+        greeter.setInterval(20);
+        QObject::connect(&greeter, &QTimer::timeout, &fake, [&] {
+            if (fake.connections == 0 || greeted)
+                return;
+            greeted = true;
+            QTimer::singleShot(300, &fake, [&] { fake.send("200 late but ready\r\n"); });
+        });
+        greeter.start();
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(1)});
+        QVERIFY(fake.commands.contains("MODE READER"));
+        QVERIFY(greetedBeforeModeReader);
+    }
+    void noGreeting()
+    {
+        CatalogueFixture f(100);
+        FakeNntpServer fake;
+        fake.greeting.clear();
+        startDownload(f, fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{"Ravenwire was unable to retrieve the "
+                                                       "groups from the specified news server."});
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!fake.commands.contains("MODE READER"));
+        QVERIFY(!fake.commands.contains("list "));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
     // A refusal with 480 at any time: one message, the window closed, nothing imported.
     void refusedWith480_data()
     {
@@ -542,8 +761,9 @@ private slots:
         QVERIFY(!QFile::exists(f.paths().listFile()));
     }
 
-    // A 502 reply after the list request is list data: written, no message of its own; the
-    // request is then not accepted in time.
+    // A 502 reply after the list request, before any list: no message of its own, nothing
+    // written (rw.txt begins at the list's "215 " line); the request is then not accepted in
+    // time.
     void reply502AfterListRequest()
     {
         CatalogueFixture f(100);
@@ -560,7 +780,7 @@ private slots:
         QCOMPARE(f.prompter.texts("info"),
                  QStringList{"Ravenwire was unable to retrieve the groups from the specified news "
                              "server."});
-        QCOMPARE(f.listFile(), QByteArray("\"502 no permission\r\n\"\r\n"));
+        QCOMPARE(f.listFile(), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
