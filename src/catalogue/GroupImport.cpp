@@ -19,9 +19,10 @@ namespace {
 const QString kImportConnection = QStringLiteral("rw-import");
 constexpr int kBatchSize = 100; // a commit when the batch counter passes this
 constexpr int kProgressEvery = 100;
-// Pending events (Cancel, the animation, the bar's repaint) run whenever this much time has
-// passed since they last ran. Running them after every row, as the import once did, cost more
-// than the rows themselves.
+// Pending events (Cancel, the animation, the bar's repaint) run after a line whenever this much
+// time has passed since they last ran: running them after every line cost more than storing the
+// rows. A batch's rows are appended together just before its commit, so the import holds the
+// database's write lock only for those moments; meanwhile another program may use it.
 constexpr qint64 kPumpIntervalMs = 5;
 
 bool hasTable(const QSqlDatabase& db, const QString& name)
@@ -65,8 +66,9 @@ void frmWS::loadlist()
     // The import is over: the window's next work (a posting run) shows the network animation.
     s.importing = false;
     if (failure.isEmpty() && !result.failure.isEmpty())
-        failure = result.failure + QStringLiteral("  The import stopped with ") + QStringLiteral(" ")
-                  + QString::number(result.stored) + QStringLiteral(" news groups stored.");
+        failure = result.failure + QStringLiteral("  The import stopped with ")
+                  + QStringLiteral(" ") + QString::number(result.stored)
+                  + QStringLiteral(" news groups stored.");
     if (!failure.isEmpty()) {
         s.aborted = true;
         prompter_.info(QStringLiteral("Ravenwire"), failure);
@@ -105,9 +107,25 @@ frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
 
     qint32 linesHandled = 0;
     qint32 batch = 0;
-    qint32 storedInBatch = 0;
-    s.groupCount = GroupListParser::countLines(file);
-    file.seek(0);
+    // The names of the batch in hand: appended together just before its commit.
+    QList<QByteArray> names;
+    names.reserve(kBatchSize + 1);
+    auto commitBatch = [&] {
+        qint32 stored = 0;
+        if (!appender.appendAll(names, stored)) {
+            refused(appender.errorText());
+            return false;
+        }
+        names.clear();
+        if (!db.commit()) {
+            refused(engineWords(db.lastError()));
+            return false;
+        }
+        result.stored += stored;
+        return true;
+    };
+    // The file's lines, counted by the writer as it wrote them (the file is read once).
+    s.groupCount = listFile_.lineCount();
 
     addLogLine(QStringLiteral("Done downloading news groups from server."));
     addLogLine(QString(48, QLatin1Char('-')));
@@ -116,59 +134,42 @@ frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
     const Clock& clock = conv_.clock();
     qint64 lastPump = clock.nowMs();
     auto pumpWhenDue = [&] {
-        const qint64 now = clock.nowMs();
-        if (now - lastPump >= kPumpIntervalMs) {
-            pump_.pump();
-            lastPump = clock.nowMs();
-        }
+        if (clock.nowMs() - lastPump < kPumpIntervalMs)
+            return;
+        pump_.pump();
+        lastPump = clock.nowMs();
     };
 
     GroupListParser parser(file, listFile_.recordSizes());
-    QByteArray line;
+    QByteArrayView line;
     parser.nextLine(line); // the status line of the server's reply
     while (parser.nextLine(line)) {
         ++linesHandled;
         ++batch;
-        if (linesHandled % kProgressEvery == 0) {
+        if (linesHandled % kProgressEvery == 0)
             setProgress(s.groupCount > 0 ? double(linesHandled) / s.groupCount : 1.0);
-            pumpWhenDue();
-        }
         const QByteArray name = GroupListParser::groupName(line, &s.firstChar);
         if (batch > kBatchSize) {
             batch = 0;
             setTitle(QStringLiteral("Importing Groups (") + QString::number(linesHandled)
                      + QStringLiteral(")"));
-            if (!db.commit()) {
-                refused(engineWords(db.lastError()));
+            if (!commitBatch())
                 return result;
-            }
-            result.stored += storedInBatch;
-            storedInBatch = 0;
             if (!db.transaction()) {
                 refused(engineWords(db.lastError()));
                 return result;
             }
-            pumpWhenDue();
         }
         if (!name.isEmpty()) {
             ++result.imported; // a group the server has already counts as well
-            const GroupAppender::Outcome outcome = appender.append(name);
-            if (outcome == GroupAppender::Outcome::Refused) {
-                refused(appender.errorText());
-                return result;
-            }
-            if (outcome == GroupAppender::Outcome::Stored)
-                ++storedInBatch;
+            names.append(name);
         }
         pumpWhenDue();
         if (s.aborted)
             break;
     }
-    if (!db.commit()) {
-        refused(engineWords(db.lastError()));
+    if (!commitBatch())
         return result;
-    }
-    result.stored += storedInBatch;
     if (!parser.intact())
         result.failure = QStringLiteral("Ravenwire was unable to read the group list file ")
                          + QDir::toNativeSeparators(paths_.listFile())

@@ -5,11 +5,6 @@ constexpr qint64 kBlockSize = 64 * 1024;
 const QByteArray kRecordEnd = QByteArrayLiteral("\"\r\n");
 } // namespace
 
-ListFileLineReader::ListFileLineReader(QIODevice& device)
-    : source_([&device] { return device.read(kBlockSize); })
-{
-}
-
 bool ListFileLineReader::fill()
 {
     if (eof_)
@@ -27,7 +22,7 @@ bool ListFileLineReader::fill()
     return true;
 }
 
-bool ListFileLineReader::readLine(QByteArray& line)
+bool ListFileLineReader::readLine(QByteArrayView& line)
 {
     qsizetype searchFrom = pos_;
     for (;;) {
@@ -40,7 +35,7 @@ bool ListFileLineReader::readLine(QByteArray& line)
                 searchFrom = pos_ + offset;
                 continue;
             }
-            line = buffer_.mid(pos_, cr - pos_);
+            line = QByteArrayView(buffer_).sliced(pos_, cr - pos_);
             const bool pair = cr + 1 < buffer_.size() && buffer_[cr + 1] == '\n';
             pos_ = cr + (pair ? 2 : 1);
             return true;
@@ -49,7 +44,7 @@ bool ListFileLineReader::readLine(QByteArray& line)
         if (!fill()) {
             if (pos_ >= buffer_.size())
                 return false;
-            line = buffer_.mid(pos_); // the last line has no line end
+            line = QByteArrayView(buffer_).sliced(pos_); // the last line has no line end
             pos_ = buffer_.size();
             return true;
         }
@@ -97,26 +92,16 @@ GroupListParser::GroupListParser(QIODevice& device, const QList<qint64>& recordS
 {
 }
 
-bool GroupListParser::nextLine(QByteArray& line)
+bool GroupListParser::nextLine(QByteArrayView& line)
 {
     if (!reader_.readLine(line))
         return false;
     if (line.startsWith(".."))
-        line.remove(0, 1);
+        line = line.sliced(1);
     return true;
 }
 
-qint32 GroupListParser::countLines(QIODevice& device)
-{
-    ListFileLineReader reader(device);
-    QByteArray line;
-    qint32 count = 0;
-    while (reader.readLine(line))
-        ++count;
-    return count;
-}
-
-QByteArray GroupListParser::groupName(const QByteArray& line, int* firstChar)
+QByteArray GroupListParser::groupName(QByteArrayView line, int* firstChar)
 {
     if (firstChar)
         *firstChar = line.isEmpty() ? 0 : static_cast<unsigned char>(line[0]);
@@ -127,5 +112,5 @@ QByteArray GroupListParser::groupName(const QByteArray& line, int* firstChar)
     const qsizetype blank = line.indexOf(' ', begin);
     if (blank < 0)
         return {};
-    return line.mid(begin, blank - begin);
+    return line.sliced(begin, blank - begin).toByteArray();
 }

@@ -17,11 +17,10 @@ public:
     // The next piece of the stream; empty when the stream has ended.
     using Source = std::function<QByteArray()>;
     explicit ListFileLineReader(Source source) : source_(std::move(source)) {}
-    // The device's bytes, read in blocks.
-    explicit ListFileLineReader(QIODevice& device);
 
-    // The next line without its line end; false when no line remains.
-    bool readLine(QByteArray& line);
+    // The next line without its line end, valid until the next call; false when no line
+    // remains.
+    bool readLine(QByteArrayView& line);
 
 private:
     bool fill();
@@ -58,19 +57,17 @@ public:
     GroupListParser& operator=(const GroupListParser&) = delete;
 
     // The next line of the list as the server sent it, with the dot-stuffing of NNTP undone (a
-    // line beginning with ".." loses its first "."). False when no line remains.
-    bool nextLine(QByteArray& line);
+    // line beginning with ".." loses its first "."), valid until the next call. False when no
+    // line remains.
+    bool nextLine(QByteArrayView& line);
     // False when the file does not hold the records it should (changed since it was written).
     bool intact() const { return records_.intact(); }
 
-    // Counts the lines of a device as the reader sees them (every file line, framing included).
-    static qint32 countLines(QIODevice& device);
-
     // The group name of one list line: the text before the first blank (blanks in front of it
-    // skipped); empty when the line has no blank after the name. Nothing else is removed: a name is exactly what the
-    // server listed ("_under.start" stays as it is). `firstChar` receives the code of the
-    // line's first character (0 when the line is empty).
-    static QByteArray groupName(const QByteArray& line, int* firstChar = nullptr);
+    // skipped); empty when the line has no blank after the name. Nothing else is removed: a
+    // name is exactly what the server listed ("_under.start" stays as it is). `firstChar`
+    // receives the code of the line's first character (0 when the line is empty).
+    static QByteArray groupName(QByteArrayView line, int* firstChar = nullptr);
 
 private:
     ListFileRecords records_;

@@ -10,6 +10,7 @@ bool ListFileWriter::create(const QString& path)
     file_.setFileName(path);
     length_ = 0;
     recordSizes_.clear();
+    lineCount_ = 0;
     // Unbuffered: every record reaches the file at once, and a failing write is seen at once.
     return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
@@ -42,6 +43,7 @@ bool ListFileWriter::appendRecord(const QByteArray& arrival)
     if (written != record.size())
         return false;
     recordSizes_.append(arrival.size());
+    lineCount_ += qint32(arrival.count('\r')) + 1;
     return true;
 }
 

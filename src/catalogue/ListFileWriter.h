@@ -26,6 +26,9 @@ public:
     qint64 length() const { return length_; }
     // The number of arrived bytes in each record written since create(), in order.
     const QList<qint64>& recordSizes() const { return recordSizes_; }
+    // The number of lines of the file, a line ending at CR LF or at a lone CR (the file ends
+    // with CR LF, so this is the number of CRs in it).
+    qint32 lineCount() const { return lineCount_; }
 
     // Follows the list data as it arrives (whether or not it is written) and says whether it now
     // ends with the terminating line: CR LF, ".", CR LF.
@@ -39,5 +42,6 @@ private:
     QFile file_;
     qint64 length_ = 0;
     QList<qint64> recordSizes_;
+    qint32 lineCount_ = 0;
     QByteArray tail_;
 };

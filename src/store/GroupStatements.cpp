@@ -31,19 +31,34 @@ GroupAppender::GroupAppender(QSqlDatabase& db, int serverID)
 GroupAppender::~GroupAppender()
 {
     sqlite3_finalize(insert_);
+    for (sqlite3_stmt* statement : multiRow_)
+        sqlite3_finalize(statement);
 }
+
+namespace {
+
+// Binds a name as exactly its bytes: text when it is valid UTF-8, else a blob.
+void bindName(sqlite3_stmt* statement, int index, QByteArrayView name)
+{
+    // A null pointer would bind NULL rather than an empty name.
+    const char* bytes = name.data() ? name.data() : "";
+    const int size = int(name.size());
+    if (isUtf8GroupName(name))
+        sqlite3_bind_text(statement, index, bytes, size, SQLITE_STATIC);
+    else
+        sqlite3_bind_blob(statement, index, bytes, size, SQLITE_STATIC);
+}
+
+// The most rows one statement appends: an import's batch (a commit every 101 lines).
+constexpr int kMostRowsPerStatement = 101;
+
+} // namespace
 
 GroupAppender::Outcome GroupAppender::append(QByteArrayView details)
 {
     if (!insert_)
         return Outcome::Refused;
-    // A null pointer would bind NULL rather than an empty name.
-    const char* bytes = details.data() ? details.data() : "";
-    const int size = int(details.size());
-    if (isUtf8GroupName(details))
-        sqlite3_bind_text(insert_, 1, bytes, size, SQLITE_STATIC);
-    else
-        sqlite3_bind_blob(insert_, 1, bytes, size, SQLITE_STATIC);
+    bindName(insert_, 1, details);
     sqlite3_bind_int(insert_, 2, serverID_);
     const int result = sqlite3_step(insert_);
     Outcome outcome = Outcome::Stored;
@@ -55,6 +70,52 @@ GroupAppender::Outcome GroupAppender::append(QByteArrayView details)
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
     return outcome;
+}
+
+sqlite3_stmt* GroupAppender::multiRowInsert(int rows)
+{
+    if (multiRow_.size() <= rows)
+        multiRow_.resize(rows + 1, nullptr);
+    if (multiRow_[rows])
+        return multiRow_[rows];
+    // ?1 is the server; the names follow. OR IGNORE drops a known name and nothing else: every
+    // other refusal still fails the statement.
+    QByteArray sql = "INSERT OR IGNORE INTO tblMaster (Details, ServerID) VALUES (?2, ?1)";
+    for (int i = 1; i < rows; ++i)
+        sql += ", (?" + QByteArray::number(i + 2) + ", ?1)";
+    if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &multiRow_[rows], nullptr)
+        != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_finalize(multiRow_[rows]);
+        multiRow_[rows] = nullptr;
+    }
+    return multiRow_[rows];
+}
+
+bool GroupAppender::appendAll(const QList<QByteArray>& names, qint32& stored)
+{
+    stored = 0;
+    if (!handle_)
+        return false;
+    for (qsizetype from = 0; from < names.size(); from += kMostRowsPerStatement) {
+        const int rows = int(qMin<qsizetype>(kMostRowsPerStatement, names.size() - from));
+        sqlite3_stmt* statement = multiRowInsert(rows);
+        if (!statement)
+            return false;
+        sqlite3_bind_int(statement, 1, serverID_);
+        for (int i = 0; i < rows; ++i)
+            bindName(statement, i + 2, names[from + i]);
+        const bool done = sqlite3_step(statement) == SQLITE_DONE;
+        if (done)
+            stored += sqlite3_changes(handle_);
+        else
+            error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (!done)
+            return false;
+    }
+    return true;
 }
 
 namespace GroupStatements {

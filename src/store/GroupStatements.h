@@ -28,12 +28,21 @@ public:
     GroupAppender& operator=(const GroupAppender&) = delete;
 
     Outcome append(QByteArrayView details);
+    // Appends the rows of many names with a few statements (an import's batch): far cheaper
+    // than one statement a row. Names the server has already (or that come twice) are dropped;
+    // `stored` gets the number of rows added. False when the database refused for another
+    // reason (errorText()); the caller rolls the transaction back then.
+    bool appendAll(const QList<QByteArray>& names, qint32& stored);
     // The engine's words for the last refusal.
     QString errorText() const { return error_; }
 
 private:
+    // The statement that appends `rows` rows, prepared once.
+    sqlite3_stmt* multiRowInsert(int rows);
+
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    QList<sqlite3_stmt*> multiRow_; // by number of rows
     int serverID_;
     QString error_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -55,6 +56,43 @@ public:
             captions << label->text();
         EventPump::idle();
     }
+};
+
+// A small disk for one test: a tmpfs of the given size mounted over a folder (root only), so
+// that writes there run out of space as on a full disk. Unmounted when it goes.
+class SmallDisk {
+public:
+    SmallDisk(const QString& dir, qint64 bytes) : dir_(dir)
+    {
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                      QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
+                                      QStringLiteral("tmpfs"), dir})
+                   == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_ && QProcess::execute(QStringLiteral("umount"), {dir_}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_});
+    }
+    bool mounted() const { return mounted_; }
+
+    // Fills the disk with a file of its own, then gives `leave` bytes of it back.
+    bool fillLeaving(qint64 leave)
+    {
+        QFile filler(dir_ + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.resize(qMax<qint64>(0, filler.size() - leave));
+    }
+    void removeFiller() { QFile::remove(dir_ + QStringLiteral("/filler")); }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
 };
 
 QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 seed)
@@ -908,6 +946,96 @@ private slots:
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
         QVERIFY(f.ws.session().aborted);
+    }
+
+    // The disk fills while rw.txt is written: the message names the cause.
+    void listFileOnAFullDisk()
+    {
+        CatalogueFixture f;
+        SmallDisk disk(f.paths().programDir, 256 * 1024);
+        if (!disk.mounted())
+            QSKIP("cannot mount a small tmpfs here (needs root)");
+        QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+        FakeNntpServer fake;
+        for (const QString& g : groupNames(20000))
+            fake.groups << g.toLatin1();
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Ravenwire was unable to write the group list file ")
+                     + QDir::toNativeSeparators(f.paths().listFile())
+                     + QStringLiteral(" (No space left on device)."));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QCOMPARE(f.storedGroups(7), QStringList{});
+    }
+
+    // The database refuses a batch (another program holds it locked, or the disk is full): the
+    // import stops at once, says why, and reports the groups actually stored.
+    void importRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("locked from the start") << "locked" << "database is locked";
+        QTest::newRow("locked after two batches") << "locked later" << "database is locked";
+        QTest::newRow("disk full") << "full" << "database or disk is full";
+    }
+    void importRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, cause);
+        constexpr int kGroups = 5000;
+        CatalogueFixture f;
+        std::unique_ptr<SmallDisk> disk;
+        if (how == "full") {
+            disk = std::make_unique<SmallDisk>(f.paths().programDir, 2 * 1024 * 1024);
+            if (!disk->mounted())
+                QSKIP("cannot mount a small tmpfs here (needs root)");
+            QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+        }
+        QSqlDatabase other = openConnection(f.paths().databaseFile(), QStringLiteral("other"));
+        QSqlQuery lock(other);
+        auto takeLock = [&] { QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))); };
+        if (how == "locked")
+            takeLock();
+        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
+            if (how == "locked later" && title == QStringLiteral("Importing Groups (202)"))
+                QTimer::singleShot(0, &f.ws, takeLock); // once the batch is committed
+            if (how == "full" && title == QStringLiteral("Importing Groups into DB..."))
+                QVERIFY(disk->fillLeaving(96 * 1024));
+        });
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+
+        feed(f, {listReply(groupNames(kGroups)).mid(32)});
+
+        if (lock.isActive())
+            lock.exec(QStringLiteral("ROLLBACK"));
+        lock.finish();
+        if (disk)
+            disk->removeFiller();
+        const int stored = int(f.storedGroups(7).size());
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Ravenwire was unable to store the news groups in the RW Database "
+                                "(%1).  The import stopped with  %2 news groups stored.")
+                     .arg(cause)
+                     .arg(stored));
+        if (how == "locked")
+            QCOMPARE(stored, 0);
+        else
+            QVERIFY2(stored >= 201 && stored < kGroups, qPrintable(QString::number(stored)));
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(!f.ws.session().importing);
+        other = QSqlDatabase();
+        closeConnection(QStringLiteral("other"));
     }
 
     // A database that lacks the table of list names still takes the server's groups.

@@ -35,7 +35,7 @@ QList<QByteArray> names(const QByteArray& file, const QList<qint64>& sizes, bool
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     GroupListParser parser(buffer, sizes);
-    QByteArray line;
+    QByteArrayView line;
     parser.nextLine(line);
     QList<QByteArray> out;
     while (parser.nextLine(line)) {
@@ -221,13 +221,38 @@ private slots:
         QCOMPARE(names(file, {file.size() - 4}), (QList<QByteArray>{"alt.pad", "alt.next"}));
     }
 
-    void countLines()
+    // The writer counts the file's lines (CR LF or a lone CR ends one) as it writes them.
+    void lineCount_data()
     {
-        QByteArray file = frame(cutAt(listReply({"a.b", "c.d"}), {14}));
-        QBuffer buffer(&file);
-        buffer.open(QIODevice::ReadOnly);
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<int>("lines");
         // "215 ...", the first half with its quote, the rest of it, "c.d ...", ".", a lone quote.
-        QCOMPARE(GroupListParser::countLines(buffer), 6);
+        QTest::newRow("a line split") << cutAt(listReply({"a.b", "c.d"}), {14}) << 6;
+        QTest::newRow("a lone CR and a lone LF")
+            << QList<QByteArray>{"215 x\r\na 1\rb 1\nc\r\n.\r\n"} << 5;
+        QTest::newRow("split between CR and LF")
+            << QList<QByteArray>{"215 x\r", "\na 1\r\n.\r\n"} << 5;
+    }
+    void lineCount()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(int, lines);
+        QTemporaryDir dir;
+        ListFileWriter writer;
+        QVERIFY(writer.create(dir.filePath("rw.txt")));
+        for (const QByteArray& a : arrivals)
+            QVERIFY(writer.appendRecord(a));
+        writer.close();
+        QCOMPARE(writer.lineCount(), lines);
+        // As a reader of the file counts them.
+        QFile f(dir.filePath("rw.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        ListFileLineReader reader([&f] { return f.read(7); });
+        QByteArrayView line;
+        int counted = 0;
+        while (reader.readLine(line))
+            ++counted;
+        QCOMPARE(counted, lines);
     }
 
     void groupNameRules_data()
@@ -236,7 +261,8 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("firstChar");
         QTest::newRow("plain") << QByteArray("alt.a 1 2 y") << QByteArray("alt.a") << int('a');
-        QTest::newRow("quote first") << QByteArray("\"alt.a 1") << QByteArray("\"alt.a") << int('"');
+        QTest::newRow("quote first")
+            << QByteArray("\"alt.a 1") << QByteArray("\"alt.a") << int('"');
         QTest::newRow("LF first") << QByteArray("\nalt.a 1") << QByteArray("\nalt.a") << 10;
         QTest::newRow("underscore first")
             << QByteArray("_under.start 1") << QByteArray("_under.start") << int('_');
