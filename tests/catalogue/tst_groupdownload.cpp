@@ -2,6 +2,8 @@
 // the replies a real server cannot be made to give) or by handing arrivals to the handler.
 #include "CatalogueFixture.h"
 #include "FakeNntpServer.h"
+#include "engine/PostingSettings.h"
+#include "store/GroupStatements.h"
 
 #include <QDir>
 #include <QLabel>
@@ -630,6 +632,45 @@ private slots:
         QCOMPARE(f.storedNames(7), expected);
         QVERIFY(f.storedGroups(7).contains(QString::fromLatin1("alt.caf\xE9")));
         QVERIFY(f.storedGroups(7).contains(QString::fromUtf8("alt.caf\xC3\xA9")));
+    }
+
+    // A list of those names, posted as one article: the Newsgroups line holds each name exactly
+    // as the server listed it, and the log shows them as text.
+    void namesPostedAsListed()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        const QList<QByteArray> names = {"alt.caf\xE9", "alt.caf\xC3\xA9", "alt.Case.test",
+                                         "alt.case.test"};
+        fake.groups = names;
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        {
+            QSqlDatabase db = openConnection(f.paths().databaseFile(), QStringLiteral("select"));
+            QVERIFY(GroupStatements::selectByKeyword(db, 7, 2, GroupStatements::kAllKeyword));
+        }
+        closeConnection(QStringLiteral("select"));
+
+        PostingSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.serverID = 7;
+        settings.listID = 2;
+        settings.crossPostLot = 4;
+        settings.email = QStringLiteral("poster@example.com");
+        settings.subjectList = {QStringLiteral("Names as listed")};
+        settings.messageText = QStringLiteral("Hello");
+        f.prompter.calls.clear();
+        f.ws.doPosts(settings);
+        QCOMPARE(fake.articles.size(), 1);
+        QVERIFY(fake.articles[0].contains("\r\nNewsgroups: " + names.join(',') + "\r\n"));
+        QStringList log;
+        for (int i = 0; i < f.ws.List1->count(); ++i)
+            log << f.ws.List1->item(i)->text();
+        QVERIFY(log.contains(QStringLiteral("Posting to : ") + QString::fromLatin1("alt.caf\xE9,")
+                             + QString::fromUtf8("alt.caf\xC3\xA9")
+                             + QStringLiteral(",alt.Case.test,alt.case.test")));
+        QCOMPARE(f.ws.session().failCount, 0);
+        f.ws.Command6->click();
     }
 
     // The server closes the connection before the whole list has come: a message, the failure
