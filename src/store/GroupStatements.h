@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 // Appends group rows of one server (Details and ServerID; the list flags stay unset). One
 // prepared INSERT is reused for every row, so an import of many rows prepares it once. The
 // caller wraps batches of rows in transactions. A name is stored as exactly its bytes: as text
-// when it is valid UTF-8, else as a blob (store/GroupName.h).
+// when it is valid UTF-8, else as a blob (store/GroupName.h). Its statements belong to the
+// connection: it must go before the connection is closed.
 class GroupAppender {
 public:
     enum class Outcome {

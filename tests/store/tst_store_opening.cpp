@@ -454,12 +454,15 @@ private slots:
         QCOMPARE(list1, (QList<QByteArray>{"alt.Case.test", "alt.caf\xE9"}));
 
         // A refreshed download now adds the case-distinct group and finds the known ones.
-        using Outcome = GroupAppender::Outcome;
-        GroupAppender appender(db, 1);
-        QCOMPARE(appender.append("alt.case.test"), Outcome::Stored);
-        QCOMPARE(appender.append("alt.Case.test"), Outcome::Known);
-        QCOMPARE(appender.append("alt.caf\xE9"), Outcome::Known);
-        QCOMPARE(appender.append("alt.caf\xC3\xA9"), Outcome::Known);
+        {
+            // (Its statements go before the connection closes.)
+            using Outcome = GroupAppender::Outcome;
+            GroupAppender appender(db, 1);
+            QCOMPARE(appender.append("alt.case.test"), Outcome::Stored);
+            QCOMPARE(appender.append("alt.Case.test"), Outcome::Known);
+            QCOMPARE(appender.append("alt.caf\xE9"), Outcome::Known);
+            QCOMPARE(appender.append("alt.caf\xC3\xA9"), Outcome::Known);
+        }
 
         // The next start finds the current layout and changes nothing, not even a text name
         // that the upgrade would have read as Latin-1.
