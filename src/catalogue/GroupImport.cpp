@@ -8,6 +8,7 @@
 #include "common/Prompter.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "store/WalCheckpointer.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,8 @@ frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
     // never leaves the file damaged; only a power cut could take back the last batches, which
     // the next download brings again.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The copies of the log into the file (and their waits for the disk) run beside the import.
+    const WalCheckpointer checkpointer(paths_.databaseFile(), db);
     GroupAppender appender(db, s.serverID);
     // A batch the database refuses (locked by another program, a full disk) stops the import:
     // the rows of that batch are not kept, every batch committed before it is.

@@ -109,14 +109,13 @@ private:
     void closeListFile();
     void listFileFailed(const QString& text);
     void downloadFailureCleanup(int pumps);
-    // The import's loop over the lines of the open list file: the groups imported (every line
-    // that gave a name) and stored (rows added and committed). Empty `failure` unless the
-    // database refused a batch for another reason than a known group; the loop stopped then.
     struct ImportResult {
-        qint32 imported = 0;
-        qint32 stored = 0;
-        QString failure;
+        qint32 imported = 0; // lines that gave a group name
+        qint32 stored = 0;   // rows added and committed
+        QString failure;     // why the import stopped early; empty when it did not
     };
+    // The import's loop over the lines of the open list file. It stops when the database
+    // refuses a batch for another reason than a known group.
     ImportResult importRows(QSqlDatabase& db, QFile& file);
 
     Prompter& prompter_;
