@@ -1,11 +1,12 @@
-// Times the group import as the user runs it: a download of N groups from a news server on
-// 127.0.0.1 (the fake server of the tests) into the real progress window, shown, and then its
-// import (loadlist, with its batches, progress bar, title and event pumps), from the title
-// "Importing Groups into DB..." to the closing message. The reference, in the same run: one bulk
-// INSERT ... SELECT of the same names into the same table of a fresh database. For 100,000 and
-// 1,000,000 groups (or the counts given as arguments). Each size is measured in three rounds,
-// import and bulk insert alternating, so that a busy machine shows in both; the figures given
-// are each one's best round and their ratio, and the worst ratio of a round.
+// Times the group import as the user runs it: with the wizard's connection to rw.mdb open, a
+// download of N groups from a news server on 127.0.0.1 (the fake server of the tests) into the
+// real progress window, shown, and then its import (loadlist, with its batches, progress bar,
+// title and event pumps), from the title "Importing Groups into DB..." to the closing message.
+// The reference, in the same run: one bulk INSERT ... SELECT of the same names into the same
+// table of a fresh database. For 100,000 and 1,000,000 groups (or the counts given as
+// arguments). Each size is measured in three rounds, import and bulk insert alternating, so
+// that a busy machine shows in both; the figures given are each one's best round and their
+// ratio, and the worst ratio of a round.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_import [N ...]
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
@@ -97,6 +98,8 @@ ImportFigures downloadAndImport(int groups)
         return true;
     };
 
+    // The wizard's own connection, open all the while as in the program.
+    QSqlDatabase main = openConnection(dir.paths().databaseFile(), QStringLiteral("main"));
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
@@ -120,6 +123,8 @@ ImportFigures downloadAndImport(int groups)
     while (!done)
         pump.idle();
     figures.rows = countRows(dir.paths().databaseFile());
+    main = QSqlDatabase();
+    closeConnection(QStringLiteral("main"));
     return figures;
 }
 
