@@ -222,11 +222,14 @@ bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, 
     model.clear();
     QSqlQuery q(db);
     // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged. Names
-    // are shown and ordered as text, whether they are stored as text or as bytes.
-    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", rw_group_text(Details) AS \"Group Name\", "
-                             "ID AS \"ID\" FROM tblMaster WHERE ServerID = ? "
-                             "ORDER BY %1 DESC, rw_group_text(Details) COLLATE NOCASE ASC")
-                  .arg(flag));
+    // are shown and ordered as text, whether they are stored as text or as bytes (only those
+    // need decoding).
+    const QString shown = QStringLiteral(
+        "(CASE WHEN typeof(Details) = 'blob' THEN rw_group_text(Details) ELSE Details END)");
+    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", %2 AS \"Group Name\", ID AS \"ID\" "
+                             "FROM tblMaster WHERE ServerID = ? "
+                             "ORDER BY %1 DESC, %2 COLLATE NOCASE ASC")
+                  .arg(flag, shown));
     q.addBindValue(serverID);
     if (!q.exec())
         return false;
