@@ -281,6 +281,9 @@ void frmWS::cmdDetails_Click()
 void frmWS::Command6_Click()
 {
     NntpSession& s = conv_.s;
+    // A download stops at once: the server's close after QUIT does not cut a list off.
+    if (s.gettingGroups)
+        s.aborted = true;
     conv_.send("QUIT\r\n");
     for (int i = 0; i < 4; ++i)
         pump_.pump();

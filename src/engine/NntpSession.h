@@ -70,7 +70,7 @@ struct NntpSession {
     qint16 lastBody = -1;
     qint16 bodyIndex = 0; // lives as long as the program
     QByteArray headerText;
-    QString groupLine;
+    QByteArray groupLine; // the Newsgroups value, the names as the server listed them
 
     // Attachments; attachmentPaths[0] is unused.
     QList<QString> attachmentPaths;

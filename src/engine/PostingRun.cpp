@@ -11,6 +11,7 @@
 #include "engine/NntpDisplay.h"
 #include "engine/PostingSettings.h"
 #include "store/DatabaseConnection.h"
+#include "store/GroupName.h"
 #include "store/GroupStatements.h"
 
 #include <QtMath>
@@ -267,15 +268,15 @@ bool connectAgain(NntpConversation& conv, const PostingSettings& settings)
 }
 } // namespace
 
-QString getGroup(NntpSession& s, GroupCursor& rs, int xPost)
+QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost)
 {
-    QString line = rs.rows.value(rs.pos).trimmed();
+    QByteArray line = rs.rows.value(rs.pos).trimmed();
     for (int i = 1; i < xPost; ++i) {
         ++rs.pos;
         if (rs.pastEnd())
             break;
         ++s.postCount;
-        line += QLatin1Char(',') + rs.rows.at(rs.pos).trimmed();
+        line += ',' + rs.rows.at(rs.pos).trimmed();
     }
     s.groupLine = line;
     return line;
@@ -400,11 +401,13 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         post.fromLine =
             oneLine(getEmail(settings.email, settings.scrambleUserName)).toUtf8() + "\r\n";
         const qint32 countBefore = s.postCount;
-        const QString groups = getGroup(s, rs, settings.crossPostLot);
+        const QByteArray groups = getGroup(s, rs, settings.crossPostLot);
         if (display.logLineCount() > 999)
             display.clearLog();
-        display.addLogLine(QStringLiteral("Posting to : ") + groups);
-        post.newsgroups = oneLine(groups.trimmed()).toUtf8() + "\r\n";
+        display.addLogLine(QStringLiteral("Posting to : ") + groupLineText(groups));
+        // The names go out as the server listed them, on one line.
+        QByteArray names = groups.trimmed();
+        post.newsgroups = names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ') + "\r\n";
         post.subject = oneLine(getSubject(s));
         post.body = getBody(s) + "\r\n";
         ++s.postCount;

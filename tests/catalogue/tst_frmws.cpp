@@ -48,7 +48,7 @@ void addListGroups(CatalogueFixture& f, const QStringList& groups)
         QSqlDatabase db = openConnection(f.paths().databaseFile(), QStringLiteral("fill"));
         GroupAppender appender(db, 1);
         for (const QString& g : groups)
-            appender.append(g);
+            appender.append(g.toUtf8());
         QSqlQuery(db).exec(QStringLiteral("UPDATE tblMaster SET List1 = 'Y'"));
     }
     closeConnection(QStringLiteral("fill"));
