@@ -1,8 +1,11 @@
-// Posting speed against a private INN on 127.0.0.1: doPosts with no delay against a minimal
-// lock-step client on a plain socket (POST, 340, article, 240), 2,000 articles each, in the same
-// run; then the CPU time the program uses during a 10-second delayPost.
+// Posting speed against a private INN on 127.0.0.1: doPosts in the real progress window (frmWS,
+// shown) with no delay, against a minimal lock-step client on a plain socket (POST, 340,
+// article, 240) in the same run, for small articles and for 50 KiB articles; then the CPU time
+// the program uses during a 10-second delayPost in the shown window.
 //
-// Run by hand as root (INN runs as user news): build-<name>/bench/bench_posting [articles]
+// Run by hand as root (INN runs as user news):
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_posting [small articles] [large articles] [rounds]
+#include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "engine/NntpConversation.h"
@@ -11,14 +14,18 @@
 #include "store/DatabaseConnection.h"
 
 #include "InnServer.h"
-#include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <QVariant>
 
 #include <arpa/inet.h>
@@ -28,11 +35,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace {
-const QByteArray kBody = "A small article for the benchmark.\r\nSecond line.\r\n";
+const QByteArray kSmallBody = "A small article for the benchmark.\r\nSecond line.\r\n";
+
+// About 50 KiB of text lines, none beginning with a dot.
+QByteArray largeBody()
+{
+    QByteArray body;
+    const QByteArray line = QByteArray(76, 'x') + "\r\n";
+    while (body.size() + line.size() <= 50 * 1024)
+        body += line;
+    return body;
+}
 
 double cpuSeconds()
 {
@@ -72,7 +90,7 @@ bool sendAll(int fd, const QByteArray& bytes)
 }
 
 // The lock-step client: returns the number of 240 replies and the seconds taken.
-int rawClient(quint16 port, const QStringList& groups, double& seconds)
+int rawClient(quint16 port, const QStringList& groups, const QByteArray& body, double& seconds)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
@@ -95,7 +113,7 @@ int rawClient(quint16 port, const QStringList& groups, double& seconds)
         if (!readLine(fd, buffer, line) || line.rfind("340", 0) != 0)
             break;
         sendAll(fd, "From: raw@example.com\r\nNewsgroups: " + g.toUtf8()
-                        + "\r\nSubject: raw client\r\n\r\n" + kBody + "\r\n.\r\n");
+                        + "\r\nSubject: raw client\r\n\r\n" + body + "\r\n.\r\n");
         if (!readLine(fd, buffer, line))
             break;
         if (line.rfind("240", 0) == 0)
@@ -111,9 +129,11 @@ struct ProgramRun {
     int attempts = 0;
     int failures = 0;
     double seconds = 0;
+    int logLines = 0; // lines in the window's log at the end
 };
 
-ProgramRun programRun(quint16 port, const QStringList& groups)
+// One posting run as the user runs it: the real progress window, shown, on the real clock.
+ProgramRun programRun(quint16 port, const QStringList& groups, const QByteArray& body)
 {
     TempProgramDir dir;
     createDatabaseFile(dir.paths().databaseFile());
@@ -131,99 +151,162 @@ ProgramRun programRun(quint16 port, const QStringList& groups)
     }
     closeConnection(QStringLiteral("bench"));
 
-    RecordingDisplay display;
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    NntpConversation conv(display, prompter, pump, clock);
-    conv.remotePort = port;
+    QWidget wizard;
+    frmWS ws(prompter, pump, clock, dir.paths());
+    ws.setWizard(&wizard);
+    ws.conversation().remotePort = port;
     PostingSettings settings;
     settings.host = QStringLiteral("127.0.0.1");
     settings.email = QStringLiteral("program@example.com");
     settings.subjectList = {QStringLiteral("program")};
-    settings.messageText = QString::fromLatin1(kBody);
+    settings.messageText = QString::fromLatin1(body);
     settings.serverID = 1;
     settings.listID = 1;
+    settings.timeout = 30;
 
-    // The loop's time: from the set-up of the bodies to the summary.
+    // The loop's time: from the pump after the set-up of the bodies (when the window takes the
+    // line "Loading Bodies..." in) to the completion message.
     QElapsedTimer timer;
     double seconds = 0;
-    display.onLogLine = [&](const QString& line) {
-        if (line == QLatin1String("Loading Bodies..."))
-            timer.start();
-        else if (line == QLatin1String("POSTING COMPLETE"))
+    QAbstractItemModel* log = ws.List1->model();
+    QObject::connect(log, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             if (log->index(row, 0).data().toString()
+                                 == QLatin1String("Loading Bodies..."))
+                                 timer.start();
+                     });
+    prompter.onCall = [&](const PromptCall& call) {
+        if (call.text.startsWith(QLatin1String("Posting complete!")))
             seconds = timer.nsecsElapsed() / 1e9;
     };
-    doPosts(conv, settings, dir.paths());
-    closeConnection(conv.s.postDB);
-    return {conv.s.postCount, conv.s.failCount, seconds};
+    wizard.hide();
+    ws.doPosts(settings);
+    const ProgramRun run{ws.session().postCount, ws.session().failCount, seconds,
+                         ws.logLineCount()};
+    ws.Command6->click(); // Close, as the user ends the run
+    return run;
 }
-} // namespace
 
-int main(int argc, char** argv)
+QString loadAverage()
 {
-    QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2)
+                                       : QStringLiteral("?");
+}
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void compare(InnServer& inn, const char* label, int n, const QByteArray& body, int rounds)
+{
     QStringList programGroups, rawGroups;
     for (int i = 1; i <= n; ++i) {
         programGroups << QStringLiteral("rw.bench.p%1").arg(i);
         rawGroups << QStringLiteral("rw.bench.r%1").arg(i);
     }
-    InnServer inn;
-    if (!inn.start(InnServer::Mode::Open, programGroups + rawGroups)) {
-        std::fprintf(stderr, "INN did not start: %s\n", qPrintable(inn.error()));
-        return 1;
-    }
-
-    // Both clients in turn, three rounds of `n` articles each, so that neither gets a quieter
-    // machine alone; the same groups are posted to again in every round.
+    std::printf("== %s articles (%lld bytes of body), %d a round, %d rounds; load average %s\n",
+                label, qint64(body.size()), n, rounds, qPrintable(loadAverage()));
+    // Both clients in every round, in turn and in alternating order, so that neither gets a
+    // quieter machine or a fresher server alone; the same groups are posted to in every round.
     double rawTotal = 0, progTotal = 0;
     int rawArticles = 0, progArticles = 0;
-    for (int round = 1; round <= 3; ++round) {
+    QList<double> ratios;
+    for (int round = 1; round <= rounds; ++round) {
         double rawSeconds = 0;
-        const double cpu0 = cpuSeconds();
-        const int rawStored = rawClient(inn.port(), rawGroups, rawSeconds);
-        const double cpu1 = cpuSeconds();
-        const ProgramRun prog = programRun(inn.port(), programGroups);
-        const double cpu2 = cpuSeconds();
-        std::printf("round %d: client CPU per article: raw %.1f us, doPosts %.1f us (with set-up)\n",
-                    round, 1e6 * (cpu1 - cpu0) / n, 1e6 * (cpu2 - cpu1) / n);
+        int rawStored = 0;
+        double rawCpu = 0;
+        auto runRaw = [&] {
+            const double cpu0 = cpuSeconds();
+            rawStored = rawClient(inn.port(), rawGroups, body, rawSeconds);
+            rawCpu = cpuSeconds() - cpu0;
+        };
+        ProgramRun prog;
+        double progCpu = 0;
+        auto runProgram = [&] {
+            const double cpu0 = cpuSeconds();
+            prog = programRun(inn.port(), programGroups, body);
+            progCpu = cpuSeconds() - cpu0;
+        };
+        if (round % 2) {
+            runRaw();
+            runProgram();
+        } else {
+            runProgram();
+            runRaw();
+        }
         const int progStored = prog.attempts - prog.failures;
         const double rawRate = rawStored / rawSeconds;
         const double progRate = progStored / prog.seconds;
-        std::printf("round %d: raw client %d articles in %.3f s = %.0f articles/s\n", round,
-                    rawStored, rawSeconds, rawRate);
-        std::printf("round %d: doPosts    %d articles in %.3f s = %.0f articles/s (%d failures)"
-                    "  -> %.1f%% of the raw client\n",
-                    round, progStored, prog.seconds, progRate, prog.failures,
-                    100.0 * progRate / rawRate);
+        ratios << progRate / rawRate;
+        std::printf("round %d (%s first): raw %d in %.3f s = %.0f/s; doPosts %d in %.3f s = %.0f/s "
+                    "(%d failures, %d log lines at the end) -> %.3f; client CPU per article: raw "
+                    "%.1f us, doPosts %.1f us (with set-up)\n",
+                    round, round % 2 ? "raw" : "doPosts", rawStored, rawSeconds, rawRate,
+                    progStored, prog.seconds, progRate, prog.failures, prog.logLines,
+                    progRate / rawRate, 1e6 * rawCpu / n, 1e6 * progCpu / n);
         rawTotal += rawSeconds;
         rawArticles += rawStored;
         progTotal += prog.seconds;
         progArticles += progStored;
     }
-    std::printf("all rounds: raw client %.0f articles/s, doPosts %.0f articles/s -> %.1f%%\n",
-                rawArticles / rawTotal, progArticles / progTotal,
-                100.0 * (progArticles / progTotal) / (rawArticles / rawTotal));
+    std::printf("%s, all rounds: raw client %.0f articles/s, doPosts %.0f articles/s -> %.3f "
+                "(median of the rounds %.3f); load average %s\n",
+                label, rawArticles / rawTotal, progArticles / progTotal,
+                (progArticles / progTotal) / (rawArticles / rawTotal), median(ratios),
+                qPrintable(loadAverage()));
+}
+
+// CPU time during a 10-second pause between posts, the window shown and counting down.
+void delayCpu()
+{
+    TempProgramDir dir;
+    ScriptedPrompter prompter;
+    EventPump pump;
+    SteadyClock clock;
+    frmWS ws(prompter, pump, clock, dir.paths());
+    ws.show();
+    if (!QTest::qWaitForWindowExposed(&ws))
+        std::printf("(the window was not exposed)\n");
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    delayPost(ws.conversation(), 10);
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpu0;
+    std::printf("delayPost(10) in the shown window: wall %.3f s, CPU %.4f s = %.3f%% of wall "
+                "time; last caption \"%s\"\n",
+                wallSeconds, cpu, 100.0 * cpu / wallSeconds, qPrintable(ws.Label1->text()));
+    ws.close();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int small = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
+    const int large = argc > 2 ? QByteArray(argv[2]).toInt() : 400;
+    const int rounds = argc > 3 ? QByteArray(argv[3]).toInt() : 6;
+
+    QStringList groups;
+    for (int i = 1; i <= std::max(small, large); ++i)
+        groups << QStringLiteral("rw.bench.p%1").arg(i) << QStringLiteral("rw.bench.r%1").arg(i);
+    InnServer inn;
+    if (!inn.start(InnServer::Mode::Open, groups)) {
+        std::fprintf(stderr, "INN did not start: %s\n", qPrintable(inn.error()));
+        return 1;
+    }
+    compare(inn, "small", small, kSmallBody, rounds);
+    compare(inn, "50 KiB", large, largeBody(), rounds);
     inn.stop();
 
-    // CPU time during a 10-second pause between posts.
-    {
-        RecordingDisplay display;
-        ScriptedPrompter prompter;
-        EventPump pump;
-        SteadyClock clock;
-        NntpConversation conv(display, prompter, pump, clock);
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        delayPost(conv, 10);
-        const double wallSeconds = wall.nsecsElapsed() / 1e9;
-        const double cpu = cpuSeconds() - cpu0;
-        std::printf(
-            "delayPost(10): wall %.3f s, CPU %.4f s = %.3f%% of wall time (%lld captions)\n",
-            wallSeconds, cpu, 100.0 * cpu / wallSeconds, qint64(display.statuses.size()));
-    }
+    delayCpu();
     return 0;
 }

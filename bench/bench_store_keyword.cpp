@@ -44,10 +44,9 @@ int main(int argc, char** argv)
         db.transaction();
         GroupAppender appender(db, 1);
         for (int i = 0; i < groups; ++i)
-            appender.append(QStringLiteral("%1.group.number%2")
-                                .arg(i % 7 == 0 ? "alt.binaries" : "comp.misc")
-                                .arg(i));
-        GroupAppender(db, 2).append(QStringLiteral("alt.binaries.other"));
+            appender.append(QByteArray(i % 7 == 0 ? "alt.binaries" : "comp.misc")
+                            + ".group.number" + QByteArray::number(i));
+        GroupAppender(db, 2).append("alt.binaries.other");
         db.commit();
         return QStringLiteral("%1 rows").arg(groups);
     });

@@ -101,7 +101,7 @@ Sender variant(int linesPerPiece, qint64 pumpEveryMs)
         uuencodeFile(
             path,
             [&](QByteArrayView lines) {
-                out.write(QByteArray::fromRawData(lines.data(), lines.size()));
+                out.write(lines);
                 if (pumpEveryMs == 0 || clock.nowMs() - last >= pumpEveryMs) {
                     conv.pump().pump();
                     last = clock.nowMs();

@@ -7,15 +7,20 @@
 #include "common/Prompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtMath>
 
 namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
+const QString kUnableToRetrieve = QStringLiteral(
+    "Ravenwire was unable to retrieve the groups from the specified news server.");
+// A server that never ends its line is not buffered without end: that much is judged as a line.
+constexpr qsizetype kLongestReplyLine = 64 * 1024;
 
 // Starts with the reply code, or with a double quote and the reply code.
-bool startsWithCode(const QByteArray& text, const char* code)
+bool startsWithCode(QByteArrayView line, const char* code)
 {
-    return text.startsWith(code) || (text.startsWith('"') && text.mid(1).startsWith(code));
+    return line.startsWith(code) || (line.startsWith('"') && line.sliced(1).startsWith(code));
 }
 } // namespace
 
@@ -31,13 +36,16 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
     s.aborted = false;
     s.listComplete = false;
     // Cleared too, so that replies before this download's own list request are never taken
-    // for list data.
+    // for list data, and a greeting is this connection's own.
     s.listRequested = false;
+    s.greeted = false;
     closeListFile();
-    skippingReplyLine_ = false;
-    pendingReply_.clear();
+    replyLines_.clear();
     listStarted_ = false;
-    listTail_.clear();
+    listEndArrived_ = false;
+    receiving_ = false;
+    connect(&conv_.ws(), &QAbstractSocket::disconnected, this, &frmWS::ws_Close,
+            Qt::UniqueConnection);
     stopAnimation();
     clearLog();
     s.gettingGroups = true;
@@ -65,6 +73,14 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
 
     setStatus(QStringLiteral("Connected"));
     addLogLine(QStringLiteral("Requesting list from ") + host + QStringLiteral("..."));
+    // The first command waits for the server's greeting.
+    conv_.waitFor(s.greeted, timeout);
+    if (!s.greeted) {
+        if (!s.aborted)
+            prompter_.info(kTitle, kUnableToRetrieve);
+        downloadFailureCleanup(2);
+        return;
+    }
     if (!listFile_.create(paths_.listFile())) {
         listFileFailed(QStringLiteral("Ravenwire was unable to create the group list file ")
                        + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
@@ -87,7 +103,9 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
     const qint64 start = clock.nowMs();
     for (;;) {
         const qint64 elapsed = clock.nowMs() - start;
-        if (s.aborted || elapsed >= qint64(timeout) * 1000 || s.listAccepted)
+        // A connection that has closed cannot accept the request any more.
+        if (s.aborted || elapsed >= qint64(timeout) * 1000 || s.listAccepted
+            || !conv_.isConnected())
             break;
         const qint64 secs = qRound64(elapsed / 1000.0);
         setStatus(QStringLiteral("Requesting List... ") + (secs ? QString::number(secs) : QString())
@@ -96,12 +114,14 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
     }
     if (!s.listAccepted) {
         if (!s.aborted)
-            prompter_.info(kTitle, QStringLiteral("Ravenwire was unable to retrieve the groups "
-                                                  "from the specified news server."));
+            prompter_.info(kTitle, kUnableToRetrieve);
         downloadFailureCleanup(2);
         return;
     }
     setStatus(QStringLiteral("0 Groups"));
+    receiving_ = true;
+    // The list may have come, in part, with a connection that has closed since.
+    checkListConnection();
 }
 
 void frmWS::downloadFailureCleanup(int pumps)
@@ -125,73 +145,106 @@ void frmWS::listFileFailed(const QString& text)
 
 void frmWS::groupDataArrival(const QByteArray& text)
 {
+    ++groupHandlerDepth_;
     handleGroupData(text);
     // Data that arrived while this handler pumped events raised no arrival event of its own
     // (the socket does not signal again from inside its own signal): take it now, in order.
     while (!conv_.s.aborted && conv_.s.gettingGroups && conv_.ws().bytesAvailable() > 0)
         handleGroupData(conv_.ws().readAll());
+    --groupHandlerDepth_;
+    // A close noticed while the handler ran is judged now that every byte has been handled.
+    if (groupHandlerDepth_ == 0)
+        checkListConnection();
+}
+
+void frmWS::ws_Close()
+{
+    if (groupHandlerDepth_ == 0)
+        checkListConnection();
+}
+
+void frmWS::checkListConnection()
+{
+    NntpSession& s = conv_.s;
+    if (!receiving_ || !s.gettingGroups || s.aborted || listEndArrived_ || s.importing
+        || conv_.isConnected())
+        return;
+    if (conv_.ws().bytesAvailable() > 0) {
+        groupDataArrival(conv_.ws().readAll()); // judges the connection again at its end
+        return;
+    }
+    // The list was cut off: nothing of it is imported, and no half-written list file stays.
+    receiving_ = false;
+    closeListFile();
+    QFile::remove(paths_.listFile());
+    s.aborted = true;
+    prompter_.info(kTitle, QStringLiteral("The news server closed the connection before the whole "
+                                          "list of groups had arrived.  No groups were "
+                                          "imported."));
+    downloadFailureCleanup(4);
 }
 
 void frmWS::handleGroupData(const QByteArray& arrival)
 {
-    NntpSession& s = conv_.s;
     // Once the list has begun, every arrival is list data, even one that happens to begin like
     // a reply ("200 ", "480 ", ...) because an arrival boundary fell before such digits.
     if (listStarted_) {
         writeListData(arrival);
         return;
     }
-    // Before the list, a reply code split across arrivals is judged once it is whole.
-    QByteArray text = pendingReply_ + arrival;
-    pendingReply_.clear();
-    if (!text.contains("\r\n") && text.size() < 4) {
-        pendingReply_ = text;
-        return;
-    }
+    // Before the list, only complete lines are judged: a reply may come in pieces, and one
+    // arrival may hold several replies (a late greeting and the reply to the next command).
+    replyLines_ += arrival;
+    if (!judgeReplyLines())
+        replyLines_.clear();
+}
 
-    if (startsWithCode(text, "480 ") || text.contains("\r\n480 ")) {
-        closeListFile();
-        s.aborted = true;
-        prompter_.info(kTitle, QStringLiteral("You must have a valid username and password to "
-                                              "download groups from this news server."));
-        closeWindow();
-        return;
-    }
-
-    // One arrival may hold several replies (a late greeting and the reply to the next
-    // command): each reply line at its start is judged on its own and never written.
+bool frmWS::judgeReplyLines()
+{
+    NntpSession& s = conv_.s;
+    qsizetype from = 0;
     for (;;) {
-        if (skippingReplyLine_) {
-            // The rest of a reply line whose beginning came in an earlier arrival.
-            const qsizetype end = text.indexOf("\r\n");
-            skippingReplyLine_ = end < 0;
-            text = end < 0 ? QByteArray() : text.mid(end + 2);
-        }
-        if (text.isEmpty())
-            return;
-        const bool auth = startsWithCode(text, "281 ");
-        const bool pass = startsWithCode(text, "381 ");
-        const bool status = startsWithCode(text, "200 ") || startsWithCode(text, "201 ");
-        if (!s.listRequested && text.startsWith("502 ")) {
-            prompter_.info(kTitle, QString::fromLatin1(text));
-            s.aborted = true;
-            return;
-        }
-        if (!auth && !pass && !status)
+        qsizetype end = replyLines_.indexOf('\n', from);
+        if (end < 0 && replyLines_.size() - from > kLongestReplyLine)
+            end = replyLines_.size() - 1;
+        if (end < 0)
             break;
-        if (auth)
+        const QByteArrayView line = QByteArrayView(replyLines_).sliced(from, end + 1 - from);
+        s.greeted = true;
+        if (startsWithCode(line, "480 ")) {
+            closeListFile();
+            s.aborted = true;
+            prompter_.info(kTitle, QStringLiteral("You must have a valid username and password "
+                                                  "to download groups from this news server."));
+            closeWindow();
+            return false;
+        }
+        if (!s.listRequested && line.startsWith("502 ")) {
+            prompter_.info(kTitle, QString::fromLatin1(line));
+            s.aborted = true;
+            return false;
+        }
+        if (startsWithCode(line, "281 "))
             s.authAccepted = true;
-        else if (pass)
+        else if (startsWithCode(line, "381 "))
             s.passRequested = true;
-        else
+        else if (startsWithCode(line, "200 ") || startsWithCode(line, "201 "))
             s.listAccepted = true;
-        skippingReplyLine_ = true;
+        else if (s.listRequested && startsWithCode(line, "215 ")) {
+            // The list begins with its status line: rw.txt holds it and everything after it.
+            s.listAccepted = true;
+            listStarted_ = true;
+            const QByteArray list = replyLines_.mid(from);
+            replyLines_.clear();
+            if (listFile_.isOpen())
+                writeListData(list);
+            return true;
+        }
+        // Any other reply before the list is neither list data nor an answer awaited here.
+        from = end + 1;
     }
-
-    if (text.contains("215 "))
-        s.listAccepted = true;
-    if (s.listRequested && listFile_.isOpen())
-        writeListData(text);
+    replyLines_.remove(0, from);
+    return true;
 }
 
 void frmWS::writeListData(const QByteArray& data)
@@ -206,13 +259,9 @@ void frmWS::writeListData(const QByteArray& data)
                        + listFile_.errorString() + QStringLiteral(")."));
         return;
     }
-    listStarted_ = true;
-    if (!s.listAccepted) {
-        // The status line "215 " may have come in pieces, or after a reply taken for data.
-        const QByteArray seen = listTail_ + data;
-        s.listAccepted = seen.contains("215 ");
-        listTail_ = seen.right(3);
-    }
+    // From here on the import follows, unless a Cancel in the pump below stops it: the
+    // connection may close meanwhile without cutting the list off.
+    listEndArrived_ = listEnds;
     const qint64 estimate = qRound64(listFile_.length() / 35.0);
     setStatus(estimate ? QString::number(estimate) : QString());
     pump_.pump();

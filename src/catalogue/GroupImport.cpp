@@ -3,24 +3,38 @@
 #include "catalogue/GroupListParser.h"
 #include "catalogue/frmWS.h"
 
+#include "common/Clock.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "store/WalCheckpointer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 const QString kImportConnection = QStringLiteral("rw-import");
 constexpr int kBatchSize = 100; // a commit when the batch counter passes this
 constexpr int kProgressEvery = 100;
+// Pending events (Cancel, the animation, the bar's repaint) run after a line whenever this much
+// time has passed since they last ran: running them after every line cost more than storing the
+// rows. A batch's rows are appended together just before its commit, so the import holds the
+// database's write lock only for those moments; meanwhile another program may use it.
+constexpr qint64 kPumpIntervalMs = 5;
 
 bool hasTable(const QSqlDatabase& db, const QString& name)
 {
     return db.tables().contains(name, Qt::CaseInsensitive);
+}
+
+// The engine's own words for the last error of the connection.
+QString engineWords(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 } // namespace
 
@@ -34,7 +48,7 @@ void frmWS::loadlist()
     showProgressBar();
 
     QString failure;
-    qint32 imported = 0;
+    ImportResult result;
     {
         QSqlDatabase db = openConnection(paths_.databaseFile(), kImportConnection);
         QFile file(paths_.listFile());
@@ -47,11 +61,15 @@ void frmWS::loadlist()
                       + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
                       + file.errorString() + QStringLiteral(").");
         else
-            imported = importRows(db, file);
+            result = importRows(db, file);
     }
     closeConnection(kImportConnection);
     // The import is over: the window's next work (a posting run) shows the network animation.
     s.importing = false;
+    if (failure.isEmpty() && !result.failure.isEmpty())
+        failure = result.failure + QStringLiteral("  The import stopped with ")
+                  + QStringLiteral(" ") + QString::number(result.stored)
+                  + QStringLiteral(" news groups stored.");
     if (!failure.isEmpty()) {
         s.aborted = true;
         prompter_.info(QStringLiteral("Ravenwire"), failure);
@@ -62,58 +80,102 @@ void frmWS::loadlist()
     closeWindow();
     prompter_.info(QStringLiteral("Ravenwire."),
                    QStringLiteral("Done updating the RW Database with ") + QStringLiteral(" ")
-                       + QString::number(imported) + QStringLiteral(" news groups."));
+                       + QString::number(result.imported) + QStringLiteral(" news groups."));
 }
 
-qint32 frmWS::importRows(QSqlDatabase& db, QFile& file)
+frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
 {
     NntpSession& s = conv_.s;
+    ImportResult result;
     // A commit every hundred rows would otherwise wait for the disk a thousand times in a big
     // list. In WAL mode a commit without that wait still survives a crash of the program and
     // never leaves the file damaged; only a power cut could take back the last batches, which
     // the next download brings again.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The copies of the log into the file (and their waits for the disk) run beside the import.
+    const WalCheckpointer checkpointer(paths_.databaseFile(), db);
     GroupAppender appender(db, s.serverID);
-    db.transaction();
+    // A batch the database refuses (locked by another program, a full disk) stops the import:
+    // the rows of that batch are not kept, every batch committed before it is.
+    auto refused = [&](const QString& cause) {
+        result.failure = QStringLiteral("Ravenwire was unable to store the news groups in the RW "
+                                        "Database (")
+                         + cause + QStringLiteral(").");
+        db.rollback();
+    };
+    if (!db.transaction()) {
+        refused(engineWords(db.lastError()));
+        return result;
+    }
 
     qint32 linesHandled = 0;
     qint32 batch = 0;
-    qint32 imported = 0;
-    s.groupCount = GroupListParser::countLines(file);
-    file.seek(0);
+    // The names of the batch in hand: appended together just before its commit.
+    QList<QByteArray> names;
+    names.reserve(kBatchSize + 1);
+    auto commitBatch = [&] {
+        qint32 stored = 0;
+        if (!appender.appendAll(names, stored)) {
+            refused(appender.errorText());
+            return false;
+        }
+        names.clear();
+        if (!db.commit()) {
+            refused(engineWords(db.lastError()));
+            return false;
+        }
+        result.stored += stored;
+        return true;
+    };
+    // The file's lines, counted by the writer as it wrote them (the file is read once).
+    s.groupCount = listFile_.lineCount();
 
     addLogLine(QStringLiteral("Done downloading news groups from server."));
     addLogLine(QString(48, QLatin1Char('-')));
     addLogLine(QStringLiteral(" Importing groups into RW DB..."));
 
-    GroupListParser parser(file);
-    QByteArray line;
+    const Clock& clock = conv_.clock();
+    qint64 lastPump = clock.nowMs();
+    auto pumpWhenDue = [&] {
+        if (clock.nowMs() - lastPump < kPumpIntervalMs)
+            return;
+        pump_.pump();
+        lastPump = clock.nowMs();
+    };
+
+    GroupListParser parser(file, listFile_.recordSizes());
+    QByteArrayView line;
     parser.nextLine(line); // the status line of the server's reply
     while (parser.nextLine(line)) {
         ++linesHandled;
         ++batch;
-        if (linesHandled % kProgressEvery == 0) {
+        if (linesHandled % kProgressEvery == 0)
             setProgress(s.groupCount > 0 ? double(linesHandled) / s.groupCount : 1.0);
-            pump_.pump();
-        }
         const QByteArray name = GroupListParser::groupName(line, &s.firstChar);
         if (batch > kBatchSize) {
             batch = 0;
             setTitle(QStringLiteral("Importing Groups (") + QString::number(linesHandled)
                      + QStringLiteral(")"));
-            db.commit();
-            db.transaction();
-            pump_.pump();
-            pump_.pump();
+            if (!commitBatch())
+                return result;
+            if (!db.transaction()) {
+                refused(engineWords(db.lastError()));
+                return result;
+            }
         }
         if (!name.isEmpty()) {
-            appender.append(QString::fromLatin1(name)); // a refused row is dropped
-            ++imported;
+            ++result.imported; // a group the server has already counts as well
+            names.append(name);
         }
-        pump_.pump();
+        pumpWhenDue();
         if (s.aborted)
             break;
     }
-    db.commit(); // a failing commit is ignored
-    return imported;
+    if (!commitBatch())
+        return result;
+    if (!parser.intact())
+        result.failure = QStringLiteral("Ravenwire was unable to read the group list file ")
+                         + QDir::toNativeSeparators(paths_.listFile())
+                         + QStringLiteral(" (it is not the list this download wrote).");
+    return result;
 }

@@ -2,22 +2,7 @@
 
 namespace {
 constexpr qint64 kBlockSize = 64 * 1024;
-
-bool isAsciiLetterOrDigit(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-QByteArray trimBlanks(const QByteArray& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == ' ')
-        ++begin;
-    while (end > begin && text[end - 1] == ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
+const QByteArray kRecordEnd = QByteArrayLiteral("\"\r\n");
 } // namespace
 
 bool ListFileLineReader::fill()
@@ -28,16 +13,16 @@ bool ListFileLineReader::fill()
         buffer_.remove(0, pos_);
         pos_ = 0;
     }
-    const QByteArray block = device_.read(kBlockSize);
-    if (block.isEmpty()) {
+    const QByteArray piece = source_();
+    if (piece.isEmpty()) {
         eof_ = true;
         return false;
     }
-    buffer_ += block;
+    buffer_ += piece;
     return true;
 }
 
-bool ListFileLineReader::readLine(QByteArray& line)
+bool ListFileLineReader::readLine(QByteArrayView& line)
 {
     qsizetype searchFrom = pos_;
     for (;;) {
@@ -50,7 +35,7 @@ bool ListFileLineReader::readLine(QByteArray& line)
                 searchFrom = pos_ + offset;
                 continue;
             }
-            line = buffer_.mid(pos_, cr - pos_);
+            line = QByteArrayView(buffer_).sliced(pos_, cr - pos_);
             const bool pair = cr + 1 < buffer_.size() && buffer_[cr + 1] == '\n';
             pos_ = cr + (pair ? 2 : 1);
             return true;
@@ -59,7 +44,7 @@ bool ListFileLineReader::readLine(QByteArray& line)
         if (!fill()) {
             if (pos_ >= buffer_.size())
                 return false;
-            line = buffer_.mid(pos_); // the last line has no line end
+            line = QByteArrayView(buffer_).sliced(pos_); // the last line has no line end
             pos_ = buffer_.size();
             return true;
         }
@@ -67,45 +52,65 @@ bool ListFileLineReader::readLine(QByteArray& line)
     }
 }
 
-bool GroupListParser::peek()
+ListFileRecords::ListFileRecords(QIODevice& file, QList<qint64> recordSizes)
+    : file_(file), sizes_(std::move(recordSizes))
 {
-    if (!haveNext_)
-        haveNext_ = reader_.readLine(next_);
-    return haveNext_;
+    // Each record is its bytes and three more of framing: the file must be exactly that long.
+    qint64 expected = 0;
+    for (qint64 size : sizes_)
+        expected += size + 1 + kRecordEnd.size();
+    intact_ = file_.size() - file_.pos() == expected;
 }
 
-bool GroupListParser::nextLine(QByteArray& line)
+QByteArray ListFileRecords::next()
 {
-    if (!peek())
-        return false;
-    line = next_;
-    haveNext_ = false;
-    while (line.endsWith('"') && peek() && next_.startsWith('"')) {
-        line.chop(1);
-        line.append(next_.constData() + 1, next_.size() - 1);
-        haveNext_ = false;
+    while (intact_ && record_ < sizes_.size()) {
+        if (left_ < 0) {
+            intact_ = file_.read(1) == "\"";
+            left_ = sizes_[record_];
+            continue;
+        }
+        if (left_ == 0) {
+            intact_ = file_.read(kRecordEnd.size()) == kRecordEnd;
+            ++record_;
+            left_ = -1;
+            continue;
+        }
+        const QByteArray piece = file_.read(qMin(left_, kBlockSize));
+        if (piece.isEmpty()) {
+            intact_ = false;
+            break;
+        }
+        left_ -= piece.size();
+        return piece;
     }
+    return {};
+}
+
+GroupListParser::GroupListParser(QIODevice& device, const QList<qint64>& recordSizes)
+    : records_(device, recordSizes), reader_([this] { return records_.next(); })
+{
+}
+
+bool GroupListParser::nextLine(QByteArrayView& line)
+{
+    if (!reader_.readLine(line))
+        return false;
+    if (line.startsWith(".."))
+        line = line.sliced(1);
     return true;
 }
 
-qint32 GroupListParser::countLines(QIODevice& device)
-{
-    ListFileLineReader reader(device);
-    QByteArray line;
-    qint32 count = 0;
-    while (reader.readLine(line))
-        ++count;
-    return count;
-}
-
-QByteArray GroupListParser::groupName(QByteArray line, int* firstChar)
+QByteArray GroupListParser::groupName(QByteArrayView line, int* firstChar)
 {
     if (firstChar)
         *firstChar = line.isEmpty() ? 0 : static_cast<unsigned char>(line[0]);
-    if (!line.isEmpty() && !isAsciiLetterOrDigit(line[0]))
-        line.remove(0, 1);
-    const qsizetype blank = line.indexOf(' ');
+    // Blanks before the name are no part of it (no server sends them, but a name has none).
+    qsizetype begin = 0;
+    while (begin < line.size() && line[begin] == ' ')
+        ++begin;
+    const qsizetype blank = line.indexOf(' ', begin);
     if (blank < 0)
         return {};
-    return trimBlanks(line.left(blank));
+    return line.sliced(begin, blank - begin).toByteArray();
 }

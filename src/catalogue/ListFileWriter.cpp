@@ -9,6 +9,8 @@ bool ListFileWriter::create(const QString& path)
     close();
     file_.setFileName(path);
     length_ = 0;
+    recordSizes_.clear();
+    lineCount_ = 0;
     // Unbuffered: every record reaches the file at once, and a failing write is seen at once.
     return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
@@ -28,10 +30,21 @@ bool ListFileWriter::appendRecord(const QByteArray& arrival)
     record += '"';
     record += arrival;
     record += "\"\r\n";
-    const qint64 written = file_.write(record);
-    if (written > 0)
-        length_ += written;
-    return written == record.size();
+    // A write that fills the disk stores part of the record and reports no error; only the
+    // write of the rest fails with the cause.
+    qint64 written = 0;
+    while (written < record.size()) {
+        const qint64 n = file_.write(record.constData() + written, record.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    length_ += written;
+    if (written != record.size())
+        return false;
+    recordSizes_.append(arrival.size());
+    lineCount_ += qint32(arrival.count('\r')) + 1;
+    return true;
 }
 
 bool ListFileWriter::seesListEnd(const QByteArray& arrival)

@@ -2,8 +2,14 @@
 // Writing rw.txt while the server's LIST reply arrives: one record per arrival, a double quote,
 // the arrived bytes exactly as received, a double quote and CR LF. It also notices the list's
 // terminating "." line, even when that line is split across arrivals.
+//
+// The records cannot always be told apart from the file alone: nothing in an arrival is
+// escaped, so a list line that ends in a quote (INN's "215 ..." status line does) looks like a
+// record's end. The writer therefore notes the size of every record it writes, and the import
+// reads the file by those sizes (GroupListParser).
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 class ListFileWriter {
@@ -14,10 +20,15 @@ public:
     void close();
 
     // Appends one record. False when the file is not open or the record could not be written
-    // whole.
+    // whole; errorString() then names the cause (a full disk, say).
     bool appendRecord(const QByteArray& arrival);
     // The file's length in bytes.
     qint64 length() const { return length_; }
+    // The number of arrived bytes in each record written since create(), in order.
+    const QList<qint64>& recordSizes() const { return recordSizes_; }
+    // The number of lines of the file, a line ending at CR LF or at a lone CR (the file ends
+    // with CR LF, so this is the number of CRs in it).
+    qint32 lineCount() const { return lineCount_; }
 
     // Follows the list data as it arrives (whether or not it is written) and says whether it now
     // ends with the terminating line: CR LF, ".", CR LF.
@@ -30,5 +41,7 @@ public:
 private:
     QFile file_;
     qint64 length_ = 0;
+    QList<qint64> recordSizes_;
+    qint32 lineCount_ = 0;
     QByteArray tail_;
 };

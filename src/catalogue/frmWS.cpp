@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,6 +35,12 @@ constexpr int kListTop = 1020;
 
 int px(int twips) { return twipsToPixels(twips); }
 
+// The window paints what changed at most once in this many milliseconds (thirty times a second,
+// more than an eye can follow in a scrolling log). A run changes the log and the status some
+// thousand times a second; painting each change would cost the run more time than the server
+// takes to answer.
+constexpr int kRepaintIntervalMs = 33;
+
 const QString kTitle = QStringLiteral("Ravenwire");
 } // namespace
 
@@ -48,6 +53,12 @@ frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const Prog
     buildControls();
     conv_.groupDataHandler = [this](const QByteArray& data) { groupDataArrival(data); };
     resize(px(kDesignedWidth), px(kDesignedHeight));
+    repaintLater_.setSingleShot(true);
+    connect(&repaintLater_, &QTimer::timeout, this, [this] {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    });
+    sinceRepaint_.start();
 }
 
 frmWS::~frmWS()
@@ -101,7 +112,7 @@ void frmWS::buildControls()
     cmdDetails->setGeometry(0, px(kDetailsTop), px(kButtonWidth), px(kButtonHeight));
     connect(cmdDetails, &QPushButton::clicked, this, &frmWS::cmdDetails_Click);
 
-    List1 = new QListWidget(this);
+    List1 = new LogView(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(px(kMargin), px(kListTop), px(kStatusWidth), px(kStatusHeight));
 
@@ -144,6 +155,22 @@ void frmWS::openWindow()
         setWindowState(Qt::WindowNoState);
     resize(px(kDesignedWidth), px(kDesignedHeight));
     Timer1->start();
+}
+
+// A request to paint what changed that comes within a frame's time of the last painting waits
+// until that time is over; the changes meanwhile are painted together then.
+bool frmWS::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        const qint64 since = sinceRepaint_.elapsed();
+        if (since < kRepaintIntervalMs) {
+            if (!repaintLater_.isActive())
+                repaintLater_.start(int(kRepaintIntervalMs - since));
+            return true;
+        }
+        sinceRepaint_.restart();
+    }
+    return QWidget::event(event);
 }
 
 void frmWS::showEvent(QShowEvent* event)
@@ -189,7 +216,9 @@ void frmWS::layoutControls()
     const int buttonLeft = w - cmdDetails->width() - px(200);
     cmdDetails->move(buttonLeft, cmdDetails->y());
     Command6->move(buttonLeft, Command6->y());
-    Label1->resize(std::max(0, buttonLeft - Label1->x() - px(kMargin)), Label1->height());
+    // A label of fixed size lets the window alone when its caption changes (a label that may
+    // grow asks its window to lay it out again, through the event loop, at every caption).
+    Label1->setFixedSize(std::max(0, buttonLeft - Label1->x() - px(kMargin)), px(kStatusHeight));
 }
 
 void frmWS::settleGeometry()
@@ -252,6 +281,9 @@ void frmWS::cmdDetails_Click()
 void frmWS::Command6_Click()
 {
     NntpSession& s = conv_.s;
+    // A download stops at once: the server's close after QUIT does not cut a list off.
+    if (s.gettingGroups)
+        s.aborted = true;
     conv_.send("QUIT\r\n");
     for (int i = 0; i < 4; ++i)
         pump_.pump();
@@ -285,10 +317,10 @@ bool frmWS::hasWorkInProgress() const
     return opened_ && !s.aborted && (s.gettingGroups || s.importing || s.postNews);
 }
 
+// The log selects its newest line and scrolls it into view at the next pump.
 void frmWS::addLogLine(const QString& line)
 {
-    List1->addItem(line);
-    List1->setCurrentRow(List1->count() - 1);
+    List1->addLine(line);
 }
 
 void frmWS::clearLog()

@@ -3,11 +3,14 @@
 // import) runs in it and reports there. It owns the conversation with the server (socket and
 // shared state). It is made once and reused: closing hides it, the next opening resets it.
 #include "catalogue/ListFileWriter.h"
+#include "catalogue/LogView.h"
 #include "common/ProgramPaths.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class AnimationPicture;
@@ -17,10 +20,8 @@ class Prompter;
 class QFile;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QSqlDatabase;
-class QTimer;
 struct PostingSettings;
 
 class frmWS : public QWidget, public NntpDisplay {
@@ -57,7 +58,7 @@ public:
     QFrame* lblStatusBar;
     QPushButton* Command6;
     QPushButton* cmdDetails;
-    QListWidget* List1;
+    LogView* List1;
     QTimer* Timer1;
 
     // The display operations the engine, the download and the import use.
@@ -80,8 +81,11 @@ public slots:
     void Command6_Click();
     void cmdDetails_Click();
     void Timer1_Timer();
+    // The connection ended; while a list arrives, that cuts the list off.
+    void ws_Close();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -100,12 +104,24 @@ private:
     // The group-download branch of the reply handler.
     void groupDataArrival(const QByteArray& text);
     void handleGroupData(const QByteArray& text);
+    // Judges the complete reply lines that came before the list; false when the download has
+    // ended there.
+    bool judgeReplyLines();
     void writeListData(const QByteArray& data);
+    // After the list request was accepted: a connection that has closed before the whole list
+    // arrived ends the download (data still unread is taken first).
+    void checkListConnection();
     void closeListFile();
     void listFileFailed(const QString& text);
     void downloadFailureCleanup(int pumps);
-    // The import's loop over the lines of the open list file; returns the groups imported.
-    qint32 importRows(QSqlDatabase& db, QFile& file);
+    struct ImportResult {
+        qint32 imported = 0; // lines that gave a group name
+        qint32 stored = 0;   // rows added and committed
+        QString failure;     // why the import stopped early; empty when it did not
+    };
+    // The import's loop over the lines of the open list file. It stops when the database
+    // refuses a batch for another reason than a known group.
+    ImportResult importRows(QSqlDatabase& db, QFile& file);
 
     Prompter& prompter_;
     EventPump& pump_;
@@ -113,10 +129,14 @@ private:
     NntpConversation conv_;
     QPointer<QWidget> wizard_;
     ListFileWriter listFile_;
-    bool opened_ = false;            // shown since the last closing
-    bool skippingReplyLine_ = false; // the rest of a reply line is still to come
-    QByteArray pendingReply_;        // the first bytes of a reply, waiting for the rest
-    bool listStarted_ = false;       // a record of the list has been written
-    QByteArray listTail_;            // the list's last bytes, until its status line is seen
+    bool opened_ = false; // shown since the last closing
+    // The download's state.
+    QByteArray replyLines_;       // arrived before the list, not yet a complete line
+    bool listStarted_ = false;    // the "215 " line has come: everything from it is list data
+    bool listEndArrived_ = false; // the terminating line has been written; the import follows
+    bool receiving_ = false;      // the list request was accepted; the list is arriving
+    int groupHandlerDepth_ = 0;   // the group-download branch is running (it pumps)
     int fullBarWidth_ = 0;
+    QElapsedTimer sinceRepaint_; // since the window last painted what changed
+    QTimer repaintLater_;        // paints what changed once a frame's time has passed
 };

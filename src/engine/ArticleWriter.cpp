@@ -3,6 +3,8 @@
 #include "common/EventPump.h"
 #include "engine/NntpConversation.h"
 
+#include <QByteArray>
+
 #include <cstring>
 
 namespace {
@@ -21,13 +23,13 @@ const char* nextDotLine(const char* from, const char* end)
 }
 } // namespace
 
-void ArticleWriter::write(const QByteArray& text)
+void ArticleWriter::write(QByteArrayView text)
 {
     if (text.isEmpty())
         return;
     // Each line that begins with "." (after the last line end, even one in an earlier piece)
-    // gets a second "." in front of it. The text between such lines is copied in whole spans,
-    // or not at all when there is none.
+    // gets a second "." in front of it. The text between such lines is copied in whole spans;
+    // text without such a line goes to the socket as it stands.
     const char* begin = text.constData();
     const char* end = begin + text.size();
     const bool leadingDot = atLineStart_ && *begin == '.';
@@ -52,7 +54,7 @@ void ArticleWriter::write(const QByteArray& text)
     conv_.send(out);
 }
 
-void ArticleWriter::sendRaw(const QByteArray& bytes)
+void ArticleWriter::sendRaw(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;

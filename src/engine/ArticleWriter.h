@@ -2,7 +2,7 @@
 // Sends the text of an article with dot-stuffing: a line that begins with "." gets a second "."
 // in front of it, however the text is cut into pieces. While the socket holds more unsent bytes
 // than a small limit, it waits in the event pump, so a large attachment is never buffered whole.
-#include <QByteArray>
+#include <QByteArrayView>
 
 class NntpConversation;
 
@@ -14,10 +14,10 @@ public:
 
     // The next byte written starts a line (the start of the article's text).
     void beginArticle() { atLineStart_ = true; }
-    // Article text: dot-stuffed.
-    void write(const QByteArray& text);
+    // Article text: dot-stuffed. The bytes are copied before this returns.
+    void write(QByteArrayView text);
     // Commands and the terminating line, sent as they stand.
-    void sendRaw(const QByteArray& bytes);
+    void sendRaw(QByteArrayView bytes);
 
 private:
     void waitForRoom();

@@ -42,7 +42,7 @@ void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path
     const Clock& clock = conv.clock();
     qint64 lastPump = clock.nowMs();
     uuencodeFile(path, [&](QByteArrayView lines) {
-        out.write(QByteArray::fromRawData(lines.data(), lines.size()));
+        out.write(lines);
         const qint64 now = clock.nowMs();
         if (now - lastPump >= kPumpIntervalMs) {
             conv.pump().pump();

@@ -82,10 +82,13 @@ bool NntpConversation::isConnected() const
     return ws_->state() == QAbstractSocket::ConnectedState;
 }
 
-void NntpConversation::send(const QByteArray& bytes)
+void NntpConversation::send(QByteArrayView bytes)
 {
+    // Written from the pointer, never as a QByteArray: for 4 KiB and more the socket would keep
+    // a reference to the array instead of copying it, and an array that only borrows its bytes
+    // (QByteArray::fromRawData) would then be read after its owner has reused or freed them.
     if (isConnected())
-        ws_->write(bytes);
+        ws_->write(bytes.data(), bytes.size());
 }
 
 bool NntpConversation::requestConnection(const QString& host)
@@ -108,6 +111,7 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
                                                                  LogOnKind kind)
 {
     s.aborted = false;
+    s.greeted = false;
     s.partialReply.clear();
     if (!requestConnection(host))
         return LogOnOutcome::NetworkDown;
@@ -178,6 +182,13 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
     }
+    // A client speaks only after the server's greeting.
+    waitFor(s.greeted, timeout);
+    if (s.aborted || !s.greeted) {
+        if (!s.aborted)
+            prompter_.info(kTitle, kAuthFailed);
+        return LogOnOutcome::LogOnFailed;
+    }
     send("authinfo user " + user.toUtf8() + "\r\n");
     waitFor(s.passRequested, timeout);
     if (!s.passRequested) {
@@ -231,6 +242,9 @@ void NntpConversation::ws_DataArrival()
         return;
     if (s.gettingGroups) {
         const QByteArray data = ws_->readAll();
+        // The first line end completes the greeting, however the arrivals were cut.
+        if (data.contains('\n'))
+            s.greeted = true;
         if (groupDataHandler)
             groupDataHandler(data);
         return;
@@ -246,6 +260,7 @@ void NntpConversation::ws_DataArrival()
         const qsizetype end = s.partialReply.indexOf('\n', from);
         if (end < 0)
             break;
+        s.greeted = true;
         handleReplyLine(s.partialReply.mid(from, end + 1 - from));
         from = end + 1;
         if (s.aborted) {
@@ -267,57 +282,52 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     const QByteArray head = line.left(4);
     const QString whole = QString::fromUtf8(line);
     const QString bare = QString::fromUtf8(withoutLineEnd(line));
-    auto fail = [this] { s.failCount += s.articleGroups; };
+    // Whether the server had asked for the article's text before this line.
+    const bool textRequested = s.articleWanted;
+    bool ends = false;  // the reply ends the current wait
+    bool fails = false; // a failing reply: the post in flight has failed
+    auto warn = [this](const QString& text) { display_.addLogLine(text); };
 
     if (head == "200 ") {
         s.postingAllowed = true;
-        s.replyReceived = true;
+        ends = true;
     } else if (head == "201 ") {
         s.aborted = true;
-        display_.addLogLine(QStringLiteral("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
+        warn(QStringLiteral("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
         pump_.pump();
     } else if (line.contains("240 ")) {
-        s.replyReceived = true;
+        ends = true;
     } else if (line.contains("340 ")) {
-        s.replyReceived = true;
+        ends = true;
         s.articleWanted = true;
     } else if (head == "381 ") {
         s.passRequested = true;
     } else if (line.contains("411 ")) {
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [NO SUCH NEWS GROUP]: ") + bare);
+        fails = true;
+        warn(QStringLiteral("WARNING [NO SUCH NEWS GROUP]: ") + bare);
     } else if (line.contains("400 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [SERVICE DISCONTINUES]: ") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [SERVICE DISCONTINUES]: ") + bare);
     } else if (line.contains("435 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: ")
-                            + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: ") + bare);
     } else if (line.contains("437 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [ARTICLE REJECTED]: ") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [ARTICLE REJECTED]: ") + bare);
     } else if (line.contains("440 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [POSTING NOT ALLOWED]: ") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [POSTING NOT ALLOWED]: ") + bare);
     } else if (line.contains("441 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING: [POSTING FAILED]") + bare);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING: [POSTING FAILED]") + bare);
     } else if (line.contains("500 ")) {
-        s.replyReceived = true;
-        fail();
-        display_.addLogLine(QStringLiteral("WARNING [COMMAND NOT RECOGNIZED]: ") + whole);
+        ends = fails = true;
+        warn(QStringLiteral("WARNING [COMMAND NOT RECOGNIZED]: ") + bare);
     } else if (line.contains("501 ")) {
-        s.replyReceived = true;
-        fail();
+        ends = fails = true;
     } else if (line.contains("502 ")) {
         s.aborted = true;
-        display_.addLogLine(QStringLiteral("WARNING [ACCESS RESTRICTION - ACCESS DENIED]: ")
-                            + whole);
+        warn(QStringLiteral("WARNING [ACCESS RESTRICTION - ACCESS DENIED]: ") + bare);
         prompter_.info(kTitle, whole);
     } else if (line.contains("503 ")) {
         s.aborted = true;
@@ -325,7 +335,15 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     } else if (line.contains("281 ")) {
         s.authAccepted = true;
     } else if (s.inPostLoop) {
-        s.replyReceived = true;
-        fail();
+        ends = fails = true;
     }
+
+    if (ends) {
+        s.replyReceived = true;
+        s.replyFailed = fails;
+        if (textRequested)
+            s.articleAnswered = true;
+    }
+    if (fails)
+        s.countPostFailure();
 }

@@ -4,6 +4,7 @@
 // and the group download both begin with connectAndLogOn().
 #include "engine/NntpSession.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QTcpSocket>
 #include <functional>
@@ -40,7 +41,8 @@ public:
         GaveUp,      // No to the question after every third attempt
         LogOnFailed  // the log-on failed; message shown unless aborted; the caller cleans up
     };
-    // The connection and log-on sequence up to and including the password.
+    // The connection and log-on sequence up to and including the password. With a user name it
+    // waits for the server's greeting before the first command.
     LogOnOutcome connectAndLogOn(const QString& host, const QString& user, const QString& pass,
                                  int timeout, LogOnKind kind);
     // Waits for one reply: until replyReceived or aborted is set, or `seconds` have passed.
@@ -48,8 +50,9 @@ public:
     void wait(int seconds);
     // Pumps until `flag` or aborted is set, `seconds` have passed or the connection is gone.
     void waitFor(const bool& flag, int seconds);
-    // Queues bytes for sending; ignored when the connection is not open.
-    void send(const QByteArray& bytes);
+    // Queues a copy of the bytes for sending; ignored when the connection is not open. The
+    // caller's buffer may change or go as soon as this returns.
+    void send(QByteArrayView bytes);
     bool isConnected() const;
     // Set aborted, send QUIT, pump `pumps` times, close the socket, clear postNews, show the
     // wizard and close the progress window.

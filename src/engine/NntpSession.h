@@ -23,10 +23,33 @@ struct NntpSession {
     // Counters.
     qint32 postCount = 0; // groups posted to in this run
     qint32 failCount = 0; // failing groups counted in this run
-    // Groups named by the article in flight: a failing reply counts once per group.
+
+    // The post in flight (its article and its attachment articles).
+    // Groups the post names: its failure counts once per group.
     qint32 articleGroups = 1;
+    // The post's exchanges are under way: only replies that arrive now count as failures.
+    bool inExchange = false;
+    // The post has been counted as failed; nothing it brings later counts again.
+    bool postFailed = false;
     // A "340 " reply arrived since POST was sent: the server waits for the article's text.
     bool articleWanted = false;
+    // After the "340 ", a reply ended the article's exchange (it may arrive while the text is
+    // still being sent).
+    bool articleAnswered = false;
+    // The reply that set replyReceived last was a failing one.
+    bool replyFailed = false;
+
+    // Counts the post in flight as failed in every group it names, once however many failing
+    // or missing replies its exchanges bring; outside a post's exchanges nothing counts. True
+    // when this call counted it.
+    bool countPostFailure()
+    {
+        if (!inExchange || postFailed)
+            return false;
+        postFailed = true;
+        failCount += articleGroups;
+        return true;
+    }
 
     // Group download and import.
     qint32 serverID = 0;
@@ -47,7 +70,7 @@ struct NntpSession {
     qint16 lastBody = -1;
     qint16 bodyIndex = 0; // lives as long as the program
     QByteArray headerText;
-    QString groupLine;
+    QByteArray groupLine; // the Newsgroups value, the names as the server listed them
 
     // Attachments; attachmentPaths[0] is unused.
     QList<QString> attachmentPaths;

@@ -11,6 +11,7 @@
 #include "engine/NntpDisplay.h"
 #include "engine/PostingSettings.h"
 #include "store/DatabaseConnection.h"
+#include "store/GroupName.h"
 #include "store/GroupStatements.h"
 
 #include <QtMath>
@@ -19,58 +20,68 @@ namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
 const QString kPostDB = QStringLiteral("rwPostDB");
 constexpr int kReplyWait = 45;
+const QString kConnectionClosed = QStringLiteral(
+    "WARNING [CONNECTION CLOSED]: the server closed the connection; posting stopped");
+const QString kNotConnectedAgain =
+    QStringLiteral("WARNING [NOT CONNECTED]: connecting again failed; posting stopped");
 
 enum class Reply {
-    Arrived, // a reply ended the wait (the handler has counted it when it was a failure)
-    Failed,  // no reply within the wait; counted as a failure of the article
-    Lost,    // the connection closed before a reply came; counted as a failure
+    Arrived, // a reply ended the wait (a failing one has been counted by the reply handler)
+    Missing, // no reply within the wait, the connection still open: its state is unknown now
+    Lost,    // the connection closed before a reply came
     Aborted  // the run was stopped meanwhile
 };
 
-// Waits for the reply that ends one exchange of an article. A reply that never comes is a
-// failure of the article, counted once per group it names, unless a failing reply (such as
-// "411 ", which does not end the wait) was counted meanwhile.
-Reply awaitReply(NntpConversation& conv)
+// Waits until `answered` is set: the reply that ends one exchange of the post. A reply that
+// never comes fails the post (counted once per group it names, however many replies it misses).
+Reply awaitReply(NntpConversation& conv, const bool& answered)
 {
     NntpSession& s = conv.s;
-    const qint32 failsBefore = s.failCount;
-    conv.wait(kReplyWait);
+    conv.waitFor(answered, kReplyWait);
     if (s.aborted)
         return Reply::Aborted;
-    if (s.replyReceived)
+    if (answered)
         return Reply::Arrived;
     const bool connected = conv.isConnected();
-    if (s.failCount == failsBefore) {
-        s.failCount += s.articleGroups;
-        conv.display().addLogLine(
-            connected ? QStringLiteral("WARNING [NO REPLY]: the server did not answer within ")
-                            + QString::number(kReplyWait) + QStringLiteral(" seconds")
-                      : QStringLiteral("WARNING [NO REPLY]: the connection closed before the "
-                                       "server answered"));
-    }
-    return connected ? Reply::Failed : Reply::Lost;
+    s.countPostFailure();
+    conv.display().addLogLine(
+        connected ? QStringLiteral("WARNING [NO REPLY]: the server did not answer within ")
+                        + QString::number(kReplyWait) + QStringLiteral(" seconds")
+                  : QStringLiteral("WARNING [NO REPLY]: the connection closed before the "
+                                   "server answered"));
+    return connected ? Reply::Missing : Reply::Lost;
 }
 
 // Sends POST and waits for the server to ask for the article. True when it did. Any other
-// answer refuses the article: a failing reply was counted by the reply handler, a missing reply
-// by awaitReply, and a reply the table does not count (such as "240 " or "200 ") is counted here.
+// answer refuses the article: a failing reply has been counted by the reply handler, a missing
+// reply by awaitReply, and a reply the table does not count (such as "240 " or "200 ") is
+// counted here.
 bool requestPost(NntpConversation& conv, ArticleWriter& out, Reply& reply)
 {
     NntpSession& s = conv.s;
     s.articleWanted = false;
-    const qint32 failsBefore = s.failCount;
+    s.articleAnswered = false;
+    s.replyReceived = false;
     out.sendRaw("POST \r\n");
-    reply = awaitReply(conv);
+    reply = awaitReply(conv, s.replyReceived);
     if (reply != Reply::Arrived)
         return false;
     if (s.articleWanted)
         return true;
-    if (s.failCount == failsBefore) {
-        s.failCount += s.articleGroups;
+    if (!s.replyFailed)
         conv.display().addLogLine(
             QStringLiteral("WARNING [POST NOT ACCEPTED]: the server did not ask for the article"));
-    }
+    s.countPostFailure();
     return false;
+}
+
+// Sends the line that ends an article and waits for the server's answer to it. An answer that
+// came while the text was still going out ends the wait at once.
+Reply endArticle(NntpConversation& conv, ArticleWriter& out, const QList<QByteArray>& endLines)
+{
+    for (const QByteArray& piece : endLines)
+        out.sendRaw(piece);
+    return awaitReply(conv, conv.s.articleAnswered);
 }
 
 QString postedCaption(const NntpSession& s, qsizetype recordCount)
@@ -114,16 +125,13 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const Post& post,
     conv.display().setStatus(postedCaption(s, recordCount));
     if (!sent)
         return reply;
-    if (withAttachments) {
-        out.sendRaw("\r\n");
-        out.sendRaw(".\r\n");
-    } else {
-        out.sendRaw("\r\n.\r\n");
-    }
-    return awaitReply(conv);
+    if (withAttachments)
+        return endArticle(conv, out, {"\r\n", ".\r\n"});
+    return endArticle(conv, out, {"\r\n.\r\n"});
 }
 
-// The attachment articles of a post, the files taken in turn from index `att` on.
+// The attachment articles of a post, the files taken in turn from index `att` on. A missing
+// reply ends the post there.
 Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& post, int& att,
                       qsizetype recordCount)
 {
@@ -142,13 +150,10 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& po
                              + "/" + total + "]\r\n");
             out.write("\r\n");
             sendAttachment(conv, out, att);
-            out.sendRaw("\r\n");
-            out.sendRaw("\r\n");
-            out.sendRaw(".\r\n");
-            reply = awaitReply(conv);
+            reply = endArticle(conv, out, {"\r\n", "\r\n", ".\r\n"});
         }
         ++att;
-        if (reply == Reply::Lost || reply == Reply::Aborted)
+        if (reply != Reply::Arrived)
             return reply;
     }
     conv.pump().pump();
@@ -160,6 +165,8 @@ void finalCleanup(NntpConversation& conv, GroupCursor& rs)
 {
     NntpSession& s = conv.s;
     s.inPostLoop = false;
+    s.inExchange = false;
+    s.postFailed = false;
     s.articleGroups = 1;
     rs.rows.clear();
     rs.pos = 0;
@@ -186,57 +193,90 @@ void readListGroups(NntpSession& s, const PostingSettings& settings, const Progr
         GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows);
 }
 
-// Connects, logs on, waits for a greeting that allows posting and sends MODE READER. False
-// when the run has ended there (each end cleaned up as it requires).
-bool logOnForPosting(NntpConversation& conv, const PostingSettings& settings, GroupCursor& rs)
+// How the log-on sequence of a run ended.
+enum class LogOn {
+    Ready,             // connected, logged on, posting allowed, MODE READER sent and waited for
+    AbortedConnecting, // stopped while waiting for the connection: the run ends at once
+    NotConnected,      // network down, or No to the question after every third attempt
+    Refused,           // the log-on failed or posting is not allowed (message shown unless aborted)
+    Aborted            // stopped while waiting for the reply to MODE READER
+};
+
+// Connects, logs on, waits for a greeting that allows posting and sends MODE READER.
+LogOn logOn(NntpConversation& conv, const PostingSettings& settings)
 {
     NntpSession& s = conv.s;
     switch (conv.connectAndLogOn(settings.host, settings.user, settings.pass, settings.timeout,
                                  NntpConversation::LogOnKind::Posting)) {
     case NntpConversation::LogOnOutcome::Aborted:
-        return false;
+        return LogOn::AbortedConnecting;
     case NntpConversation::LogOnOutcome::NetworkDown:
     case NntpConversation::LogOnOutcome::GaveUp:
-        finalCleanup(conv, rs);
-        return false;
+        return LogOn::NotConnected;
     case NntpConversation::LogOnOutcome::LogOnFailed:
-        conv.failureCleanup();
-        return false;
+        return LogOn::Refused;
     case NntpConversation::LogOnOutcome::LoggedOn:
         break;
     }
 
     // The greeting (or a later 200 reply) must allow posting.
     conv.waitFor(s.postingAllowed, settings.timeout);
-    if (s.aborted) {
-        conv.failureCleanup();
-        return false;
-    }
+    if (s.aborted)
+        return LogOn::Refused;
     if (!s.postingAllowed) {
         conv.prompter().info(kTitle, QStringLiteral("Server does not allow postings."));
-        conv.failureCleanup();
-        return false;
+        return LogOn::Refused;
     }
     conv.send("MODE READER \r\n");
     conv.wait(kReplyWait);
-    // Cancel during the log-on.
-    if (s.aborted) {
+    return s.aborted ? LogOn::Aborted : LogOn::Ready;
+}
+
+// The run's first log-on. False when the run has ended there, each end cleaned up as it
+// requires.
+bool logOnForPosting(NntpConversation& conv, const PostingSettings& settings, GroupCursor& rs)
+{
+    switch (logOn(conv, settings)) {
+    case LogOn::Ready:
+        return true;
+    case LogOn::AbortedConnecting:
+        return false;
+    case LogOn::NotConnected:
+    case LogOn::Aborted: // Cancel during the log-on
         finalCleanup(conv, rs);
         return false;
+    case LogOn::Refused:
+        conv.failureCleanup();
+        return false;
     }
-    return true;
+    return false;
+}
+
+// After a reply that never came the server may still send it, and it would be taken for the
+// answer to the next POST: every exchange after it would be out of step. The connection is
+// made afresh instead. False when that failed (the run then ends with its summary, as when the
+// connection is lost) or the run was stopped meanwhile.
+bool connectAgain(NntpConversation& conv, const PostingSettings& settings)
+{
+    NntpSession& s = conv.s;
+    conv.display().addLogLine(QStringLiteral("WARNING [CONNECTING AGAIN]: a reply did not come; "
+                                             "the connection is made afresh for the next post"));
+    conv.ws().abort();
+    s.passRequested = false;
+    s.postingAllowed = false;
+    return logOn(conv, settings) == LogOn::Ready && !s.aborted;
 }
 } // namespace
 
-QString getGroup(NntpSession& s, GroupCursor& rs, int xPost)
+QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost)
 {
-    QString line = rs.rows.value(rs.pos).trimmed();
+    QByteArray line = rs.rows.value(rs.pos).trimmed();
     for (int i = 1; i < xPost; ++i) {
         ++rs.pos;
         if (rs.pastEnd())
             break;
         ++s.postCount;
-        line += QLatin1Char(',') + rs.rows.at(rs.pos).trimmed();
+        line += ',' + rs.rows.at(rs.pos).trimmed();
     }
     s.groupLine = line;
     return line;
@@ -342,34 +382,51 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     rs.pos = 0;
 
     ArticleWriter out(conv);
-    bool lost = false;
+    // Why posting stopped before the end of the list; empty when it did not.
+    QString stopped;
+    bool outOfStep = false; // a reply did not come: connect afresh before the next post
     while (!rs.pastEnd()) {
-        if (!conv.isConnected()) {
-            lost = true;
+        if (outOfStep) {
+            if (!connectAgain(conv, settings)) {
+                if (!s.aborted)
+                    stopped = kNotConnectedAgain;
+                break;
+            }
+            outOfStep = false;
+        } else if (!conv.isConnected()) {
+            stopped = kConnectionClosed;
             break;
         }
         Post post;
         post.fromLine =
             oneLine(getEmail(settings.email, settings.scrambleUserName)).toUtf8() + "\r\n";
         const qint32 countBefore = s.postCount;
-        const QString groups = getGroup(s, rs, settings.crossPostLot);
+        const QByteArray groups = getGroup(s, rs, settings.crossPostLot);
         if (display.logLineCount() > 999)
             display.clearLog();
-        display.addLogLine(QStringLiteral("Posting to : ") + groups);
-        post.newsgroups = oneLine(groups.trimmed()).toUtf8() + "\r\n";
+        display.addLogLine(QStringLiteral("Posting to : ") + groupLineText(groups));
+        // The names go out as the server listed them, on one line.
+        QByteArray names = groups.trimmed();
+        post.newsgroups = names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ') + "\r\n";
         post.subject = oneLine(getSubject(s));
         post.body = getBody(s) + "\r\n";
         ++s.postCount;
         s.articleGroups = s.postCount - countBefore;
+        s.postFailed = false;
+        s.inExchange = true;
 
         Reply reply = postArticle(conv, out, post, withAttachments, recordCount);
-        // The attachment articles follow even when the post's own article was refused.
-        if (withAttachments && reply != Reply::Lost && reply != Reply::Aborted)
+        // The attachment articles follow even when the post's own article was refused; after a
+        // missing reply the post ends (it has failed in all its groups) and the connection is
+        // made afresh for the next post.
+        if (withAttachments && reply == Reply::Arrived)
             reply = postAttachments(conv, out, post, att, recordCount);
+        s.inExchange = false;
         if (reply == Reply::Lost) {
-            lost = true;
+            stopped = kConnectionClosed;
             break;
         }
+        outOfStep = reply == Reply::Missing;
 
         pump.pump();
         if (!rs.pastEnd())
@@ -378,14 +435,14 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         if (s.aborted)
             break;
     }
-    if (lost)
-        display.addLogLine(QStringLiteral("WARNING [CONNECTION CLOSED]: the server closed the "
-                                          "connection; posting stopped"));
+    if (!stopped.isEmpty())
+        display.addLogLine(stopped);
 
     s.inPostLoop = false;
+    s.inExchange = false;
     s.articleGroups = 1;
     display.setCancelCaption(QStringLiteral("&Close"));
-    if (!s.aborted && !lost)
+    if (!s.aborted && stopped.isEmpty())
         conv.prompter().info(kTitle, completionMessage(s.postCount));
     display.maximise();
     for (const QString& line : summaryLines(s.postCount, s.failCount))

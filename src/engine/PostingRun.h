@@ -1,6 +1,8 @@
 #pragma once
 // The posting run: one article per lot of groups of a list, with rotating subjects and bodies,
 // optional attachment articles after each post, a delay between posts and a summary at the end.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -10,9 +12,9 @@ struct NntpSession;
 struct PostingSettings;
 struct ProgramPaths;
 
-// The list's groups with a cursor on the current one.
+// The list's groups with a cursor on the current one; each name the bytes the server listed.
 struct GroupCursor {
-    QStringList rows;
+    QList<QByteArray> rows;
     qsizetype pos = 0;
     bool pastEnd() const { return pos >= rows.size(); }
 };
@@ -23,7 +25,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
 // The Newsgroups value of the next article: the current group and, when xPost is 2 or more, up
 // to xPost - 1 following ones, joined by ",". Adds the extra groups to postCount, stores the
 // value in groupLine and leaves the cursor on the last group used (or past the end).
-QString getGroup(NntpSession& s, GroupCursor& rs, int xPost);
+QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost);
 
 // The pause between posts, with a countdown caption; ends early when the run is aborted.
 void delayPost(NntpConversation& conv, int waitTime);

@@ -1,5 +1,7 @@
 #include "engine/UuEncoder.h"
 
+#include "engine/ArticleContent.h"
+
 #include <QDir>
 #include <QFile>
 #include <array>
@@ -68,9 +70,11 @@ char* encodeLine(const uchar* in, int n, char* out)
 // The longest encoded line: length character, 60 characters, CR LF.
 constexpr int kMaxLineChars = 1 + 60 + 2;
 
+// A line end in the file's name would end the begin line early: the name goes on one line.
 QByteArray beginLine(const QString& name)
 {
-    return QByteArrayLiteral("begin 644 ") + QFile::encodeName(name) + QByteArrayLiteral("\r\n");
+    return QByteArrayLiteral("begin 644 ") + QFile::encodeName(oneLine(name))
+           + QByteArrayLiteral("\r\n");
 }
 
 // The shorter last line (when there is one), the zero-length line and the end line.

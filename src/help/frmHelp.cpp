@@ -1,5 +1,6 @@
 #include "help/frmHelp.h"
 
+#include "common/WindowPlacement.h"
 #include "help/HelpTopics.h"
 #include "help/Pictures.h"
 
@@ -34,8 +35,13 @@ void paintPane(QWidget* w)
 frmHelp* frmHelp::open(qint16 currStep, QWidget* owner)
 {
     if (!openHelp) {
-        openHelp = new frmHelp(currStep, owner);
-        openHelp->setAttribute(Qt::WA_DeleteOnClose);
+        frmHelp* help = new frmHelp(currStep);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        if (owner) {
+            QObject::connect(owner, &QObject::destroyed, help, [help] { delete help; });
+            placeBeside(help, owner);
+        }
+        openHelp = help;
     }
     openHelp->show();
     openHelp->raise();
@@ -48,9 +54,9 @@ frmHelp* frmHelp::current()
     return openHelp;
 }
 
-frmHelp::frmHelp(qint16 currStep, QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowCloseButtonHint)
+frmHelp::frmHelp(qint16 currStep)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Help on Ravenwire"));

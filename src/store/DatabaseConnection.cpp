@@ -1,6 +1,7 @@
 #include "store/DatabaseConnection.h"
 
 #include "store/SchemaSql.h"
+#include "store/SqliteFunctions.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -18,8 +19,10 @@ void openInWalMode(QSqlDatabase& db, const QString& path)
     if (!db.open())
         return;
     QSqlQuery q(db);
-    // A file that is not a database fails here rather than at open().
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+    // A file that is not a database fails here rather than at open(). Without the functions
+    // on group names the keyword statements could not run.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !addGroupNameFunctions(db)) {
+        q.finish();
         db.close();
     }
 }

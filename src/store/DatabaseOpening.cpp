@@ -1,12 +1,14 @@
 #include "store/DatabaseOpening.h"
 
 #include "store/DatabaseConnection.h"
+#include "store/DatabaseUpgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstdio>
@@ -141,6 +143,11 @@ bool openDatabaseAtStartup(const ProgramPaths& paths, Prompter& prompter,
                                              "site."));
         return false;
     }
+    // A file of an earlier layout keeps working when the upgrade fails (another program holds
+    // it locked, say); the next start tries again.
+    QString why;
+    if (!upgradeDatabase(db, &why))
+        qWarning().noquote() << "rw.mdb could not be brought up to the current layout:" << why;
     return true;
 }
 

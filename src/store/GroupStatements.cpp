@@ -2,32 +2,130 @@
 
 #include "common/modNP.h"
 #include "store/DatabaseConnection.h"
+#include "store/GroupName.h"
+#include "store/SqliteFunctions.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QVariant>
 
-GroupAppender::GroupAppender(QSqlDatabase& db, int serverID) : insert_(db), serverID_(serverID)
+#include <sqlite3.h>
+
+// The import appends up to millions of rows: straight through SQLite, which also tells a
+// duplicate name from every other refusal by its code.
+GroupAppender::GroupAppender(QSqlDatabase& db, int serverID)
+    : handle_(sqliteHandle(db)), serverID_(serverID)
 {
-    prepared_ = insert_.prepare(
-        QStringLiteral("INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)"));
+    if (handle_
+        && sqlite3_prepare_v2(handle_, "INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)",
+                              -1, &insert_, nullptr)
+               != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_finalize(insert_);
+        insert_ = nullptr;
+    } else if (!handle_) {
+        error_ = QStringLiteral("the database is not open");
+    }
 }
 
-bool GroupAppender::append(const QString& details)
+GroupAppender::~GroupAppender()
 {
-    if (!prepared_)
+    sqlite3_finalize(insert_);
+    for (sqlite3_stmt* statement : multiRow_)
+        sqlite3_finalize(statement);
+}
+
+namespace {
+
+// Binds a name as exactly its bytes: text when it is valid UTF-8, else a blob.
+void bindName(sqlite3_stmt* statement, int index, QByteArrayView name)
+{
+    // A null pointer would bind NULL rather than an empty name.
+    const char* bytes = name.data() ? name.data() : "";
+    const int size = int(name.size());
+    if (isUtf8GroupName(name))
+        sqlite3_bind_text(statement, index, bytes, size, SQLITE_STATIC);
+    else
+        sqlite3_bind_blob(statement, index, bytes, size, SQLITE_STATIC);
+}
+
+// The most rows one statement appends: an import's batch (a commit every 101 lines).
+constexpr int kMostRowsPerStatement = 101;
+
+} // namespace
+
+GroupAppender::Outcome GroupAppender::append(QByteArrayView details)
+{
+    if (!insert_)
+        return Outcome::Refused;
+    bindName(insert_, 1, details);
+    sqlite3_bind_int(insert_, 2, serverID_);
+    const int result = sqlite3_step(insert_);
+    Outcome outcome = Outcome::Stored;
+    if (result != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(handle_);
+        outcome = code == SQLITE_CONSTRAINT_UNIQUE ? Outcome::Known : Outcome::Refused;
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+    }
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    return outcome;
+}
+
+sqlite3_stmt* GroupAppender::multiRowInsert(int rows)
+{
+    if (multiRow_.size() <= rows)
+        multiRow_.resize(rows + 1, nullptr);
+    if (multiRow_[rows])
+        return multiRow_[rows];
+    // ?1 is the server; the names follow. OR IGNORE drops a known name and nothing else: every
+    // other refusal still fails the statement.
+    QByteArray sql = "INSERT OR IGNORE INTO tblMaster (Details, ServerID) VALUES (?2, ?1)";
+    for (int i = 1; i < rows; ++i)
+        sql += ", (?" + QByteArray::number(i + 2) + ", ?1)";
+    if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &multiRow_[rows], nullptr)
+        != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_finalize(multiRow_[rows]);
+        multiRow_[rows] = nullptr;
+    }
+    return multiRow_[rows];
+}
+
+bool GroupAppender::appendAll(const QList<QByteArray>& names, qint32& stored)
+{
+    stored = 0;
+    if (!handle_)
         return false;
-    insert_.bindValue(0, details);
-    insert_.bindValue(1, serverID_);
-    return insert_.exec();
+    for (qsizetype from = 0; from < names.size(); from += kMostRowsPerStatement) {
+        const int rows = int(qMin<qsizetype>(kMostRowsPerStatement, names.size() - from));
+        sqlite3_stmt* statement = multiRowInsert(rows);
+        if (!statement)
+            return false;
+        sqlite3_bind_int(statement, 1, serverID_);
+        for (int i = 0; i < rows; ++i)
+            bindName(statement, i + 2, names[from + i]);
+        const bool done = sqlite3_step(statement) == SQLITE_DONE;
+        if (done)
+            stored += sqlite3_changes(handle_);
+        else
+            error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (!done)
+            return false;
+    }
+    return true;
 }
 
 namespace GroupStatements {
 
 namespace {
 
-// Literal, case-insensitive "contains": instr() knows no wildcards, unlike LIKE.
-const QString kMatchCondition = QStringLiteral("instr(lower(Details), lower(?)) > 0");
+// Literal "contains" without regard to case, by the find's own routine (store/SqliteFunctions.h):
+// SQLite's lower() would fold ASCII letters only, and LIKE would treat "_" and "%" as wildcards.
+const QString kMatchCondition = QStringLiteral("rw_keyword_match(Details, ?)");
 
 // Only the list's own entry, exactly as it reads, stands for every group; "<all>" typed by
 // hand is an ordinary keyword.
@@ -127,7 +225,7 @@ bool hasGroups(QSqlDatabase& db, int serverID, bool& any)
     return true;
 }
 
-bool readListGroups(QSqlDatabase& db, int serverID, int slot, QStringList& details)
+bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details)
 {
     details.clear();
     const QString flag = slotColumn(slot, "");
@@ -135,13 +233,14 @@ bool readListGroups(QSqlDatabase& db, int serverID, int slot, QStringList& detai
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Details FROM tblMaster WHERE ServerID = ? AND %1 = 'Y' "
-                             "ORDER BY ID").arg(flag));
+    // As a blob, a text name comes back as its own bytes too.
+    q.prepare(QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster WHERE ServerID = ? "
+                             "AND %1 = 'Y' ORDER BY ID").arg(flag));
     q.addBindValue(serverID);
     if (!q.exec())
         return false;
     while (q.next())
-        details << q.value(0).toString();
+        details << groupNameBytes(q.value(0));
     return true;
 }
 
@@ -155,10 +254,15 @@ bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, 
     // the snapshot it started in and would not see what other connections committed since.
     model.clear();
     QSqlQuery q(db);
-    // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged.
-    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", Details AS \"Group Name\", ID AS \"ID\" "
-                             "FROM tblMaster WHERE ServerID = ? ORDER BY %1 DESC, Details ASC")
-                  .arg(flag));
+    // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged. Names
+    // are shown and ordered as text, whether they are stored as text or as bytes (only those
+    // need decoding).
+    const QString shown = QStringLiteral(
+        "(CASE WHEN typeof(Details) = 'blob' THEN rw_group_text(Details) ELSE Details END)");
+    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", %2 AS \"Group Name\", ID AS \"ID\" "
+                             "FROM tblMaster WHERE ServerID = ? "
+                             "ORDER BY %1 DESC, %2 COLLATE NOCASE ASC")
+                  .arg(flag, shown));
     q.addBindValue(serverID);
     if (!q.exec())
         return false;

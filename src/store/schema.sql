@@ -1,6 +1,10 @@
 -- The layout of rw.mdb. The build makes the empty database beside the program from this file.
--- Text columns compare without regard to case; SQLite names are case-insensitive anyway.
+-- Text columns compare without regard to case; SQLite names are case-insensitive anyway. Group
+-- names are the exception where it matters: see the key on tblMaster.
 PRAGMA journal_mode = WAL;
+-- The layout's number (kLayoutVersion in DatabaseUpgrade.h); files of an earlier number are
+-- brought up to it when they are opened.
+PRAGMA user_version = 1;
 
 -- One row per news server, with its fifteen group-list slots.
 CREATE TABLE tblServers (
@@ -58,6 +62,8 @@ CREATE TABLE tblServers (
 );
 
 -- One row per newsgroup of one server; ListN is "Y" when the group is in the list of slot N.
+-- Details holds the name exactly as the server listed it: text when it is valid UTF-8, else a
+-- blob of its bytes.
 CREATE TABLE tblMaster (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     Details TEXT NOT NULL COLLATE NOCASE,
@@ -79,8 +85,10 @@ CREATE TABLE tblMaster (
     List15 TEXT COLLATE NOCASE
 );
 
--- A group is stored once per server; the index also serves every per-server query.
-CREATE UNIQUE INDEX ixMasterServerDetails ON tblMaster (ServerID, Details);
+-- A group is stored once per server; the index also serves every per-server query. Group names
+-- are case-sensitive (alt.Case.test and alt.case.test are two groups), so the key compares them
+-- exactly rather than by the column's NOCASE.
+CREATE UNIQUE INDEX ixMasterServerDetails ON tblMaster (ServerID, Details COLLATE BINARY);
 
 -- Its presence marks a database of the current layout.
 CREATE TABLE tblListMain (

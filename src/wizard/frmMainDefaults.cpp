@@ -1,6 +1,7 @@
 // Restoring the wizard's choices at start-up and saving them when the window closes.
 #include "wizard/frmMain.h"
 
+#include "common/WindowPlacement.h"
 #include "store/SettingsStore.h"
 #include "ui/Twips.h"
 
@@ -61,6 +62,10 @@ void frmMain::LoadDefaults()
         SettingsStore::readNumber(store.read(QStringLiteral("MainLeft")));
     if (left && *left != 0)
         move(twipsToPixels(*left), y());
+    // A saved place off the screens (a smaller monitor since, a damaged file) would show the
+    // window with its title bar at most: it is centred on the primary screen instead.
+    if ((top && *top != 0) || (left && *left != 0))
+        keepOnScreens(this);
 
     if (store.read(QStringLiteral("UseBodyFile")) == kYes)
         txtBodyFileAndPath->setText(store.read(QStringLiteral("BodyPathAndFile")));

@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "store/DatabaseConnection.h"
+#include "store/GroupName.h"
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
@@ -31,20 +32,31 @@ public:
 
     const ProgramPaths& paths() const { return dir.paths(); }
 
-    // The Details of the server's rows, sorted.
-    QStringList storedGroups(int serverID) const
+    // The Details of the server's rows as stored, byte for byte, sorted.
+    QList<QByteArray> storedNames(int serverID) const
     {
-        QStringList out;
+        QList<QByteArray> out;
         {
             QSqlDatabase db = openConnection(paths().databaseFile(), QStringLiteral("check"));
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT Details FROM tblMaster WHERE ServerID = ?"));
+            q.prepare(QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster "
+                                     "WHERE ServerID = ?"));
             q.addBindValue(serverID);
             q.exec();
             while (q.next())
-                out << q.value(0).toString();
+                out << q.value(0).toByteArray();
         }
         closeConnection(QStringLiteral("check"));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The Details of the server's rows as the program shows them, sorted.
+    QStringList storedGroups(int serverID) const
+    {
+        QStringList out;
+        for (const QByteArray& name : storedNames(serverID))
+            out << groupNameText(name);
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -7,9 +7,13 @@
 #include "engine/PostingSettings.h"
 #include "store/GroupStatements.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +32,15 @@ AnimationPicture* frontPicture(frmWS& ws)
     return front;
 }
 
+// The texts of the log's lines, in order.
+QStringList logLines(frmWS& ws)
+{
+    QStringList out;
+    for (int i = 0; i < ws.List1->count(); ++i)
+        out << ws.List1->item(i)->text();
+    return out;
+}
+
 // Puts these groups into list 1 of server 1.
 void addListGroups(CatalogueFixture& f, const QStringList& groups)
 {
@@ -35,10 +48,65 @@ void addListGroups(CatalogueFixture& f, const QStringList& groups)
         QSqlDatabase db = openConnection(f.paths().databaseFile(), QStringLiteral("fill"));
         GroupAppender appender(db, 1);
         for (const QString& g : groups)
-            appender.append(g);
+            appender.append(g.toUtf8());
         QSqlQuery(db).exec(QStringLiteral("UPDATE tblMaster SET List1 = 'Y'"));
     }
     closeConnection(QStringLiteral("fill"));
+}
+
+// Paints the log's lines as usual and notes which rows it was asked to measure and to paint.
+class CountingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable QList<int> measured;
+    mutable QList<int> painted;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        measured << index.row();
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        painted << index.row();
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    QString last() const { return texts_.value(texts_.size() - 1); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts_ << label_->text();
+        return false;
+    }
+
+private:
+    QLabel* label_;
+    QStringList texts_;
+};
+
+// What the user sees of the log: the last line the current and only selected one, wholly in
+// view.
+void verifyLastLineShown(frmWS& ws)
+{
+    QAbstractItemView* view = ws.List1;
+    const int last = ws.logLineCount() - 1;
+    QVERIFY(last >= 0);
+    const QModelIndex index = view->model()->index(last, 0);
+    QCOMPARE(view->currentIndex().row(), last);
+    QVERIFY(view->selectionModel()->isSelected(index));
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QVERIFY2(view->viewport()->rect().contains(view->visualRect(index)),
+             qPrintable(QStringLiteral("last line at %1,%2 %3x%4")
+                            .arg(view->visualRect(index).x())
+                            .arg(view->visualRect(index).y())
+                            .arg(view->visualRect(index).width())
+                            .arg(view->visualRect(index).height())));
 }
 
 // Counts the times a window is shown.
@@ -250,6 +318,133 @@ private slots:
                 != image.pixelColor(0, 0));
     }
 
+    // A line costs the same whatever the log's length: adding one measures no line, paints only
+    // rows on screen, and the lines added between two pumps are selected once, at the pump.
+    void logLineCostDoesNotGrowWithTheLog()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        QAbstractItemView* view = f.ws.List1;
+        auto* delegate = new CountingDelegate(view);
+        view->setItemDelegate(delegate);
+        int selections = 0;
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
+                         [&] { ++selections; });
+        for (int lines : {20, 900}) {
+            f.ws.clearLog();
+            delegate->painted.clear();
+            for (int i = 0; i < lines; ++i)
+                f.ws.addLogLine(QStringLiteral("line %1").arg(i));
+            f.pump.pump();
+            QTRY_VERIFY(delegate->painted.contains(lines - 1));
+            delegate->measured.clear();
+            delegate->painted.clear();
+            selections = 0;
+
+            for (const char* line : {"Posting to : alt.one", "    Subject: one", "Connected"})
+                f.ws.addLogLine(QString::fromLatin1(line));
+            QCOMPARE(selections, 0);
+            f.pump.pump();
+            QCOMPARE(selections, 1);
+            QTRY_VERIFY(delegate->painted.contains(lines + 2));
+            QVERIFY2(delegate->measured.isEmpty(),
+                     qPrintable(QStringLiteral("%1 rows measured in a log of %2 lines")
+                                    .arg(delegate->measured.size())
+                                    .arg(lines + 3)));
+            // Only rows on screen were painted, however long the log.
+            const int rowHeight = view->visualRect(view->model()->index(lines, 0)).height();
+            const int rowsOnScreen = view->viewport()->height() / rowHeight + 1;
+            const int firstOnScreen = view->indexAt(QPoint(1, 1)).row();
+            for (int row : std::as_const(delegate->painted))
+                QVERIFY2(row >= firstOnScreen && row < firstOnScreen + rowsOnScreen,
+                         qPrintable(QStringLiteral("row %1 painted, off screen").arg(row)));
+            verifyLastLineShown(f.ws);
+        }
+    }
+
+    // After every pump the last line is selected and in view; the texts are the lines added.
+    void lastLineSelectedAndInViewAfterEveryPump()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        QStringList added;
+        for (int burst = 1; burst <= 40; ++burst) {
+            for (int i = 0; i < burst % 4 + 1; ++i) {
+                added << QStringLiteral("line %1.%2").arg(burst).arg(i);
+                f.ws.addLogLine(added.last());
+            }
+            QCOMPARE(f.ws.logLineCount(), added.size());
+            QCOMPARE(logLines(f.ws), added);
+            f.pump.pump();
+            verifyLastLineShown(f.ws);
+            if (burst == 20) {
+                f.ws.clearLog();
+                added.clear();
+                QCOMPARE(f.ws.logLineCount(), 0);
+            }
+        }
+        // A click selects a line, as in any list box.
+        QAbstractItemView* view = f.ws.List1;
+        const QModelIndex top = view->indexAt(QPoint(5, 5));
+        QVERIFY(top.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(top).center());
+        QCOMPARE(view->currentIndex(), top);
+        // A line too wide for the view brings the horizontal scroll bar.
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        f.ws.addLogLine(QStringLiteral("Posting to : ") + QString(400, QLatin1Char('g')));
+        f.pump.pump();
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // A run in the real window: the log is cleared when it holds more than 999 lines at the
+    // start of a post, and its last line is selected and in view at the end.
+    void longLogClearedInTheWindow()
+    {
+        CatalogueFixture f;
+        addListGroups(f, groupNames(3, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        fake.onCommand = [&f](FakeNntpServer&, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                for (int i = 0; i < 1000; ++i)
+                    f.ws.addLogLine(QStringLiteral("filler"));
+            return false;
+        };
+        f.ws.conversation().remotePort = fake.port();
+        f.wizard.hide();
+        f.ws.doPosts(settingsFor(fake.port()));
+        QCOMPARE(fake.articles.size(), 3);
+        const QStringList lines = logLines(f.ws);
+        QVERIFY(!lines.contains(QStringLiteral("filler")));
+        QCOMPARE(lines.first(), QStringLiteral("Posting to : rw.test.g0"));
+        QCOMPARE(lines.mid(lines.size() - 5, 3),
+                 (QStringList{"   Total Posting Attempts  :     3",
+                              "   Total Posting Successes : 3",
+                              "   Total Posting Failures  :     0"}));
+        verifyLastLineShown(f.ws);
+        QCOMPARE(lines.last(), QString());
+    }
+
+    // Changes that come faster than a screen can show them are painted together; the last of
+    // them is always painted.
+    void changesWithinAFrameArePaintedAfterIt()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        PaintedTexts painted(f.ws.Label1);
+        for (int i = 1; i <= 50; ++i) {
+            f.ws.setStatus(QStringLiteral("%1 of 50 groups posted.").arg(i));
+            f.pump.pump();
+        }
+        QTRY_COMPARE(painted.last(), QStringLiteral("50 of 50 groups posted."));
+        f.ws.setStatus(QStringLiteral("Waiting"));
+        f.pump.pump();
+        QTRY_COMPARE(painted.last(), QStringLiteral("Waiting"));
+    }
+
     void progressBar()
     {
         CatalogueFixture f;
@@ -296,8 +491,10 @@ private slots:
         // for the summary, and opened afresh), so its state keeps its values.
         QCOMPARE(counter.shows, 1);
         QCOMPARE(f.ws.session().postCount, 12);
-        QCOMPARE(f.ws.List1->findItems(QStringLiteral("Posting to : "), Qt::MatchStartsWith).size(),
-                 12);
+        int postingLines = 0;
+        for (const QString& line : logLines(f.ws))
+            postingLines += line.startsWith(QStringLiteral("Posting to : "));
+        QCOMPARE(postingLines, 12);
     }
 
     // Close after a finished run shows no message; the wizard comes back; the next opening

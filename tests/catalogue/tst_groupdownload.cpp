@@ -2,9 +2,12 @@
 // the replies a real server cannot be made to give) or by handing arrivals to the handler.
 #include "CatalogueFixture.h"
 #include "FakeNntpServer.h"
+#include "engine/PostingSettings.h"
+#include "store/GroupStatements.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -55,6 +58,43 @@ public:
             captions << label->text();
         EventPump::idle();
     }
+};
+
+// A small disk for one test: a tmpfs of the given size mounted over a folder (root only), so
+// that writes there run out of space as on a full disk. Unmounted when it goes.
+class SmallDisk {
+public:
+    SmallDisk(const QString& dir, qint64 bytes) : dir_(dir)
+    {
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                      QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
+                                      QStringLiteral("tmpfs"), dir})
+                   == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_ && QProcess::execute(QStringLiteral("umount"), {dir_}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_});
+    }
+    bool mounted() const { return mounted_; }
+
+    // Fills the disk with a file of its own, then gives `leave` bytes of it back.
+    bool fillLeaving(qint64 leave)
+    {
+        QFile filler(dir_ + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.resize(qMax<qint64>(0, filler.size() - leave));
+    }
+    void removeFiller() { QFile::remove(dir_ + QStringLiteral("/filler")); }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
 };
 
 QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 seed)
@@ -263,21 +303,22 @@ private slots:
         QVERIFY(f.listFile().startsWith("\"215 "));
     }
 
-    // The greeting read late, in one arrival with the reply to the user name: both are seen.
-    void greetingAndReplyInOneArrival()
+    // The greeting comes late, in two arrivals: the user name goes out only after it.
+    void greetingComesLate()
     {
         CatalogueFixture f;
         FakeNntpServer fake;
-        fake.greeting.clear();
+        fake.greetingPieces = {"200 news ", "server ready\r\n"};
         fake.groups = {"alt.one"};
-        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
-            if (!line.toUpper().startsWith("AUTHINFO USER"))
-                return false;
-            s.send("200 news server ready\r\n381 PASS required\r\n");
-            return true;
+        bool greetedFirst = false;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("AUTHINFO USER"))
+                greetedFirst = s.splitsConfirmed();
+            return false;
         };
         startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
+        QVERIFY(greetedFirst);
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.storedGroups(7), QStringList{"alt.one"});
     }
@@ -487,6 +528,264 @@ private slots:
         QCOMPARE(f.sql("SELECT count(*) FROM tblMaster WHERE List3 = 'Y'").toInt(), 1);
     }
 
+    // Replies before the list are judged only as complete lines, wherever the arrivals were
+    // cut: a reply code cut in two is no list data, a cut between CR and LF swallows nothing,
+    // and a "381 " reply in pieces logs on. rw.txt begins exactly at the "215 " line.
+    void replyLinesCutAcrossArrivals_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("listPieces");
+        QTest::addColumn<QList<QByteArray>>("passPieces"); // the reply to AUTHINFO USER
+        const QByteArray list = listReply({"alt.a", "alt.b"});
+        const QList<QByteArray> whole = {"381 PASS required\r\n"};
+        QTest::newRow("a 200 code cut after two digits")
+            << QList<QByteArray>{"200 news server ready\r\n20", "0 reader mode\r\n" + list}
+            << whole;
+        QTest::newRow("CR and LF of the reply before the list cut apart")
+            << QList<QByteArray>{"200 reader mode\r", "\n" + list} << whole;
+        QTest::newRow("the status line of the list in pieces")
+            << QList<QByteArray>{"200 reader mode\r\n21", "5 list of news", "groups follows\r",
+                                 "\n" + list.mid(32)}
+            << whole;
+        QTest::newRow("a 381 reply cut between CR and LF")
+            << QList<QByteArray>{"200 reader mode\r\n" + list}
+            << QList<QByteArray>{"381 PASS required\r", "\n"};
+        QTest::newRow("a 381 reply cut after its code")
+            << QList<QByteArray>{"200 reader mode\r\n" + list}
+            << QList<QByteArray>{"381", " PASS required\r\n"};
+    }
+    void replyLinesCutAcrossArrivals()
+    {
+        QFETCH(QList<QByteArray>, listPieces);
+        QFETCH(QList<QByteArray>, passPieces);
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        bool split = true;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            const QByteArray upper = line.toUpper();
+            if (upper.startsWith("MODE"))
+                return true; // answered with the list
+            if (upper.startsWith("AUTHINFO USER") && passPieces.size() > 1) {
+                s.sendInPieces(passPieces, 100);
+                return true;
+            }
+            if (upper.startsWith("AUTHINFO PASS"))
+                split = split && (passPieces.size() == 1 || s.splitsConfirmed());
+            if (!upper.startsWith("LIST"))
+                return false;
+            s.sendInPieces(listPieces, 100);
+            return true;
+        };
+        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(2)});
+        QVERIFY(split && (listPieces.size() == 1 || fake.splitsConfirmed()));
+        QCOMPARE(f.storedNames(7), (QList<QByteArray>{"alt.a", "alt.b"}));
+        QVERIFY2(f.listFile().startsWith("\"215 list of newsgroups follows\r\n"),
+                 f.listFile().left(60).constData());
+    }
+
+    // INN's status line ends in a quote; an arrival that ends between its CR and LF, and names
+    // that begin with neither a letter nor a digit: every name stored as INN listed it.
+    void innStatusLineAndNames_data()
+    {
+        QTest::addColumn<int>("cut"); // where the first arrival ends, from the status line's end
+        QTest::newRow("between CR and LF") << -1;
+        QTest::newRow("after the status line") << 0;
+        QTest::newRow("before the closing quote") << -3;
+    }
+    void innStatusLineAndNames()
+    {
+        QFETCH(int, cut);
+        const QByteArray status = "215 Newsgroups in form \"group high low status\"\r\n";
+        const QByteArray reply = status + "control 0000000000 0000000001 n\r\n"
+                                 "_under.start 0000000000 0000000001 y\r\n"
+                                 "+plus 0000000000 0000000001 y\r\n.\r\n";
+        const int at = int(status.size()) + cut;
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.sendInPieces({reply.left(at), reply.mid(at)}, 100);
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QVERIFY(fake.splitsConfirmed());
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(3)});
+        QCOMPARE(f.storedNames(7), (QList<QByteArray>{"+plus", "_under.start", "control"}));
+    }
+
+    // Names as the server's bytes: case-distinct names are two groups, Latin-1 bytes and UTF-8
+    // are stored exactly (and shown, Latin-1 decoded as Latin-1).
+    void namesStoredAsBytes()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        const QList<QByteArray> names = {"alt.Case.test", "alt.case.test", "alt.caf\xE9",
+                                         "alt.caf\xC3\xA9", "alt.\xFF\x01", "_under.start"};
+        fake.groups = names;
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(6)});
+        QList<QByteArray> expected = names;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(f.storedNames(7), expected);
+        QVERIFY(f.storedGroups(7).contains(QString::fromLatin1("alt.caf\xE9")));
+        QVERIFY(f.storedGroups(7).contains(QString::fromUtf8("alt.caf\xC3\xA9")));
+    }
+
+    // A list of those names, posted as one article: the Newsgroups line holds each name exactly
+    // as the server listed it, and the log shows them as text.
+    void namesPostedAsListed()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        const QList<QByteArray> names = {"alt.caf\xE9", "alt.caf\xC3\xA9", "alt.Case.test",
+                                         "alt.case.test"};
+        fake.groups = names;
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        {
+            QSqlDatabase db = openConnection(f.paths().databaseFile(), QStringLiteral("select"));
+            QVERIFY(GroupStatements::selectByKeyword(db, 7, 2, GroupStatements::kAllKeyword));
+        }
+        closeConnection(QStringLiteral("select"));
+
+        PostingSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.serverID = 7;
+        settings.listID = 2;
+        settings.crossPostLot = 4;
+        settings.email = QStringLiteral("poster@example.com");
+        settings.subjectList = {QStringLiteral("Names as listed")};
+        settings.messageText = QStringLiteral("Hello");
+        f.prompter.calls.clear();
+        f.ws.doPosts(settings);
+        QCOMPARE(fake.articles.size(), 1);
+        QVERIFY(fake.articles[0].contains("\r\nNewsgroups: " + names.join(',') + "\r\n"));
+        QStringList log;
+        for (int i = 0; i < f.ws.List1->count(); ++i)
+            log << f.ws.List1->item(i)->text();
+        QVERIFY(log.contains(QStringLiteral("Posting to : ") + QString::fromLatin1("alt.caf\xE9,")
+                             + QString::fromUtf8("alt.caf\xC3\xA9")
+                             + QStringLiteral(",alt.Case.test,alt.case.test")));
+        QCOMPARE(f.ws.session().failCount, 0);
+        f.ws.Command6->click();
+    }
+
+    // The server closes the connection before the whole list has come: a message, the failure
+    // clean-up, nothing imported, no half-written rw.txt. A whole list followed by the close is
+    // imported as usual.
+    void listCutOffByClose_data()
+    {
+        QTest::addColumn<int>("sent"); // bytes of the reply sent before the close; -1: all
+        const QByteArray reply = listReply(groupNames(50));
+        QTest::newRow("after the status line") << 32;
+        QTest::newRow("in the middle of a line") << 100;
+        QTest::newRow("after a whole line") << int(reply.indexOf("alt.test.g3 "));
+        QTest::newRow("all but the terminating line") << int(reply.size()) - 3;
+        QTest::newRow("the whole list, then the close") << -1;
+    }
+    void listCutOffByClose()
+    {
+        QFETCH(int, sent);
+        const QByteArray reply = listReply(groupNames(50));
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.send(sent < 0 ? reply : reply.left(sent));
+            QTimer::singleShot(200, &s, [&s] { s.closeClient(); });
+            return true;
+        };
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QTest::qWait(300);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        if (sent < 0) {
+            QCOMPARE(f.prompter.texts("info"), QStringList{doneText(50)});
+            QCOMPARE(f.storedGroups(7), sorted(groupNames(50)));
+            return;
+        }
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("The news server closed the connection before the whole list of "
+                                "groups had arrived.  No groups were imported."));
+        QCOMPARE(f.storedGroups(7), QStringList{});
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QVERIFY(f.ws.session().aborted);
+        QVERIFY(!f.ws.session().listComplete);
+    }
+
+    // The server closes the connection instead of answering the list request.
+    void closedInsteadOfListReply()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                return true;
+            if (!line.toUpper().startsWith("LIST"))
+                return false;
+            s.closeClient();
+            return true;
+        };
+        startDownload(f, fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{"Ravenwire was unable to retrieve the "
+                                                       "groups from the specified news server."});
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
+    // The first command waits for the server's greeting: a late greeting comes before MODE
+    // READER, and without any greeting the download fails with its message.
+    void greetingAwaited()
+    {
+        CatalogueFixture f;
+        FakeNntpServer fake;
+        fake.greeting.clear();
+        fake.groups = {"alt.one"};
+        bool greeted = false;
+        bool greetedBeforeModeReader = false;
+        fake.onCommand = [&](FakeNntpServer&, const QByteArray& line) {
+            if (line.toUpper().startsWith("MODE"))
+                greetedBeforeModeReader = greeted;
+            return false;
+        };
+        QTimer greeter;
+        greeter.setInterval(20);
+        QObject::connect(&greeter, &QTimer::timeout, &fake, [&] {
+            if (fake.connections == 0 || greeted)
+                return;
+            greeted = true;
+            QTimer::singleShot(300, &fake, [&] { fake.send("200 late but ready\r\n"); });
+        });
+        greeter.start();
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
+        QCOMPARE(f.prompter.texts("info"), QStringList{doneText(1)});
+        QVERIFY(fake.commands.contains("MODE READER"));
+        QVERIFY(greetedBeforeModeReader);
+    }
+    void noGreeting()
+    {
+        CatalogueFixture f(100);
+        FakeNntpServer fake;
+        fake.greeting.clear();
+        startDownload(f, fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{"Ravenwire was unable to retrieve the "
+                                                       "groups from the specified news server."});
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!fake.commands.contains("MODE READER"));
+        QVERIFY(!fake.commands.contains("list "));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+    }
+
     // A refusal with 480 at any time: one message, the window closed, nothing imported.
     void refusedWith480_data()
     {
@@ -542,8 +841,9 @@ private slots:
         QVERIFY(!QFile::exists(f.paths().listFile()));
     }
 
-    // A 502 reply after the list request is list data: written, no message of its own; the
-    // request is then not accepted in time.
+    // A 502 reply after the list request, before any list: no message of its own, nothing
+    // written (rw.txt begins at the list's "215 " line); the request is then not accepted in
+    // time.
     void reply502AfterListRequest()
     {
         CatalogueFixture f(100);
@@ -560,7 +860,7 @@ private slots:
         QCOMPARE(f.prompter.texts("info"),
                  QStringList{"Ravenwire was unable to retrieve the groups from the specified news "
                              "server."});
-        QCOMPARE(f.listFile(), QByteArray("\"502 no permission\r\n\"\r\n"));
+        QCOMPARE(f.listFile(), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
@@ -688,6 +988,96 @@ private slots:
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
         QVERIFY(f.ws.session().aborted);
+    }
+
+    // The disk fills while rw.txt is written: the message names the cause.
+    void listFileOnAFullDisk()
+    {
+        CatalogueFixture f;
+        SmallDisk disk(f.paths().programDir, 256 * 1024);
+        if (!disk.mounted())
+            QSKIP("cannot mount a small tmpfs here (needs root)");
+        QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+        FakeNntpServer fake;
+        for (const QString& g : groupNames(20000))
+            fake.groups << g.toLatin1();
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Ravenwire was unable to write the group list file ")
+                     + QDir::toNativeSeparators(f.paths().listFile())
+                     + QStringLiteral(" (No space left on device)."));
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QCOMPARE(f.storedGroups(7), QStringList{});
+    }
+
+    // The database refuses a batch (another program holds it locked, or the disk is full): the
+    // import stops at once, says why, and reports the groups actually stored.
+    void importRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("locked from the start") << "locked" << "database is locked";
+        QTest::newRow("locked after two batches") << "locked later" << "database is locked";
+        QTest::newRow("disk full") << "full" << "database or disk is full";
+    }
+    void importRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, cause);
+        constexpr int kGroups = 5000;
+        CatalogueFixture f;
+        std::unique_ptr<SmallDisk> disk;
+        if (how == "full") {
+            disk = std::make_unique<SmallDisk>(f.paths().programDir, 2 * 1024 * 1024);
+            if (!disk->mounted())
+                QSKIP("cannot mount a small tmpfs here (needs root)");
+            QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+        }
+        QSqlDatabase other = openConnection(f.paths().databaseFile(), QStringLiteral("other"));
+        QSqlQuery lock(other);
+        auto takeLock = [&] { QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))); };
+        if (how == "locked")
+            takeLock();
+        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
+            if (how == "locked later" && title == QStringLiteral("Importing Groups (202)"))
+                QTimer::singleShot(0, &f.ws, takeLock); // once the batch is committed
+            if (how == "full" && title == QStringLiteral("Importing Groups into DB..."))
+                QVERIFY(disk->fillLeaving(96 * 1024));
+        });
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        startDownload(f, fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+
+        feed(f, {listReply(groupNames(kGroups)).mid(32)});
+
+        if (lock.isActive())
+            lock.exec(QStringLiteral("ROLLBACK"));
+        lock.finish();
+        if (disk)
+            disk->removeFiller();
+        const int stored = int(f.storedGroups(7).size());
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Ravenwire was unable to store the news groups in the RW Database "
+                                "(%1).  The import stopped with  %2 news groups stored.")
+                     .arg(cause)
+                     .arg(stored));
+        if (how == "locked")
+            QCOMPARE(stored, 0);
+        else
+            QVERIFY2(stored >= 201 && stored < kGroups, qPrintable(QString::number(stored)));
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(!f.ws.session().importing);
+        other = QSqlDatabase();
+        closeConnection(QStringLiteral("other"));
     }
 
     // A database that lacks the table of list names still takes the server's groups.

@@ -1,10 +1,17 @@
 // The group download and import against a real news server (a private INN on 127.0.0.1).
 #include "CatalogueFixture.h"
 #include "InnServer.h"
+#include "engine/PostingSettings.h"
+#include "store/GroupStatements.h"
 
 #include <QDir>
 #include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 const QString kDoneTitle = QStringLiteral("Ravenwire.");
@@ -23,6 +30,54 @@ QStringList innGroups(const InnServer& inn)
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The groups INN serves, each name exactly the bytes of its active file, sorted.
+QList<QByteArray> innNames(const InnServer& inn)
+{
+    QFile active(inn.dir() + QStringLiteral("/db/active"));
+    QList<QByteArray> out;
+    if (!active.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : active.readAll().split('\n'))
+        if (!line.isEmpty())
+            out << line.left(line.indexOf(' '));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The high article number INN's active file gives a group (its second field).
+int highMark(const InnServer& inn, const QByteArray& group)
+{
+    QFile active(inn.dir() + QStringLiteral("/db/active"));
+    if (!active.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : active.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 2 && fields[0] == group)
+            return fields[1].toInt();
+    }
+    return -1;
+}
+
+// Adds a group to the running INN; `name` may hold any bytes (written as printf escapes, so
+// that bytes that are no UTF-8 reach ctlinnd as they are).
+bool addGroup(const InnServer& inn, const QString& printfName)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral("bash \"$0\" ctl \"$1\" newgroup \"$(printf \"$2\")\" y"),
+             QStringLiteral(RW_TEST_SUPPORT_DIR "/inn-sandbox.sh"), inn.dir(), printfName});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A file whose path holds bytes that are no UTF-8 (a spool folder named after such a group).
+QByteArray readBytesAt(const QByteArray& path)
+{
+    std::ifstream in(path.constData(), std::ios::binary);
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 void download(CatalogueFixture& f, const InnServer& inn, const QString& user = {},
@@ -75,6 +130,69 @@ private slots:
         QCOMPARE(f.storedGroups(3), served);
         QCOMPARE(f.sql("SELECT List2 FROM tblMaster WHERE Details = ?", {"rw.inn.g123"}).toString(),
                  QStringLiteral("Y"));
+    }
+
+    // Groups whose names differ only in case, names in Latin-1 bytes and in UTF-8, names that
+    // begin with neither a letter nor a digit: the database holds exactly INN's active file,
+    // byte for byte. A list chosen by a keyword with an accented capital then posts to both
+    // cafe groups, each named in its article exactly as INN listed it.
+    void namesExactlyAsInnListsThem()
+    {
+        InnServer inn;
+        QVERIFY2(inn.start(InnServer::Mode::Open,
+                           {"alt.Case.test", "alt.case.test", "_under.start", "rw.plain"}),
+                 qPrintable(inn.error()));
+        const QByteArray latin1 = "alt.caf\xE9";
+        const QByteArray utf8 = "alt.caf\xC3\xA9";
+        QVERIFY(addGroup(inn, QStringLiteral("alt.caf\\xe9")));
+        QVERIFY(addGroup(inn, QStringLiteral("alt.caf\\xc3\\xa9")));
+        QVERIFY(addGroup(inn, QStringLiteral("de.stra\\xc3\\x9fe")));
+        const QList<QByteArray> served = innNames(inn);
+        QVERIFY(served.contains(latin1) && served.contains(utf8));
+        QVERIFY(served.contains("alt.Case.test") && served.contains("alt.case.test"));
+
+        CatalogueFixture f;
+        download(f, inn);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 30000);
+        QCOMPARE(f.storedNames(3), served);
+
+        {
+            QSqlDatabase db = openConnection(f.paths().databaseFile(), QStringLiteral("select"));
+            int changed = 0;
+            QVERIFY(GroupStatements::selectByKeyword(db, 3, 1, QString::fromUtf8("CAF\xC3\x89"),
+                                                     &changed));
+            QCOMPARE(changed, 2);
+        }
+        closeConnection(QStringLiteral("select"));
+
+        PostingSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.serverID = 3;
+        settings.listID = 1;
+        settings.email = QStringLiteral("poster@example.com");
+        settings.subjectList = {QStringLiteral("Names as listed")};
+        settings.messageText = QStringLiteral("Hello");
+        f.prompter.calls.clear();
+        f.ws.conversation().remotePort = inn.port();
+        f.ws.doPosts(settings);
+        // INN takes the UTF-8 name; it refuses a header that is no UTF-8, so the Latin-1 name is
+        // refused as the byte it is (sent as UTF-8 it would have gone to the other group).
+        QCOMPARE(f.ws.session().postCount, 2);
+        QCOMPARE(f.ws.session().failCount, 1);
+        QCOMPARE(highMark(inn, utf8), 1);
+        QCOMPARE(highMark(inn, latin1), 0);
+        const QByteArray path = QFile::encodeName(inn.dir()) + "/spool/articles/alt/caf\xC3\xA9/1";
+        QVERIFY(readBytesAt(path).contains("\r\nNewsgroups: " + utf8 + "\r\n"));
+        // The log shows the names as text: Latin-1 bytes decoded as Latin-1.
+        QStringList log;
+        for (int i = 0; i < f.ws.List1->count(); ++i)
+            log << f.ws.List1->item(i)->text();
+        QVERIFY(log.contains(QStringLiteral("Posting to : ") + QString::fromLatin1(latin1)));
+        QVERIFY(log.contains(QStringLiteral("Posting to : ") + QString::fromUtf8(utf8)));
+        QVERIFY(log.contains(QStringLiteral("WARNING: [POSTING FAILED]441 Invalid syntax "
+                                            "encountered in Newsgroups header field body "
+                                            "(unexpected byte or empty content line)")));
+        f.ws.Command6->click();
     }
 
     // A server that wants a log-on: with the account the list comes; without it, the refusal.

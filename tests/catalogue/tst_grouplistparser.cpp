@@ -1,5 +1,5 @@
-// Reading rw.txt back: the record framing undone however often a line was split, the group
-// name rules of whole lines, and the writer's records and end-of-list detection.
+// Reading rw.txt back: the record framing undone however the arrivals were cut, the group name
+// rules of whole lines, and the writer's records and end-of-list detection.
 #include "catalogue/GroupListParser.h"
 #include "catalogue/ListFileWriter.h"
 
@@ -18,15 +18,24 @@ QByteArray frame(const QList<QByteArray>& arrivals)
     return file;
 }
 
-// The names the import takes from a file: the first line (the status line) skipped, then one
-// name per line that has one.
-QList<QByteArray> names(const QByteArray& file)
+QList<qint64> sizesOf(const QList<QByteArray>& arrivals)
+{
+    QList<qint64> sizes;
+    for (const QByteArray& a : arrivals)
+        sizes << a.size();
+    return sizes;
+}
+
+// The names the import takes from a file with records of these sizes: the first line (the
+// status line) skipped, then one name per line that has one. `intact` tells whether the file
+// held those records.
+QList<QByteArray> names(const QByteArray& file, const QList<qint64>& sizes, bool* intact = nullptr)
 {
     QByteArray copy = file;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    GroupListParser parser(buffer);
-    QByteArray line;
+    GroupListParser parser(buffer, sizes);
+    QByteArrayView line;
     parser.nextLine(line);
     QList<QByteArray> out;
     while (parser.nextLine(line)) {
@@ -34,7 +43,17 @@ QList<QByteArray> names(const QByteArray& file)
         if (!name.isEmpty())
             out << name;
     }
+    if (intact)
+        *intact = parser.intact();
     return out;
+}
+
+// The names the import takes from the file these arrivals make.
+QList<QByteArray> names(const QList<QByteArray>& arrivals)
+{
+    bool intact = false;
+    const QList<QByteArray> out = names(frame(arrivals), sizesOf(arrivals), &intact);
+    return intact ? out : QList<QByteArray>{"<not intact>"};
 }
 
 QByteArray listReply(const QList<QByteArray>& groups)
@@ -103,9 +122,33 @@ private slots:
                                                 << threeNames;
         QTest::newRow("one byte a piece, 1000 groups")
             << piecesOf(listReply(groupNames(1000)), 1) << groupNames(1000);
+        // Names are exactly what the server listed, whatever their first character.
         QTest::newRow("first character not a letter or digit")
-            << QList<QByteArray>{listReply({"+plus", "_under", "9nine"})}
-            << QList<QByteArray>{"plus", "under", "9nine"};
+            << QList<QByteArray>{listReply({"+plus", "_under.start", "9nine", "\"quoted\""})}
+            << QList<QByteArray>{"+plus", "_under.start", "9nine", "\"quoted\""};
+
+        // INN's status line ends in a quote, like a record does.
+        const QByteArray inn = "215 Newsgroups in form \"group high low status\"\r\n"
+                               "control 0000000000 0000000001 n\r\n"
+                               "alt.a 0000000000 0000000001 y\r\n.\r\n";
+        const QList<QByteArray> innNames = {"control", "alt.a"};
+        const int statusEnd = int(inn.indexOf("control"));
+        QTest::newRow("status line ending in a quote, cut between its CR and LF")
+            << cutAt(inn, {statusEnd - 1}) << innNames;
+        QTest::newRow("status line ending in a quote, an arrival of its own")
+            << cutAt(inn, {statusEnd}) << innNames;
+        QTest::newRow("status line ending in a quote, cut before its CR")
+            << cutAt(inn, {statusEnd - 2}) << innNames;
+        // The two cuts give the same file; only the record sizes tell them apart.
+        const QByteArray quoted = "215 list\r\nalt.\"q\" 1 1 y\r\n\"x 1 1 y\r\n.\r\n";
+        const int afterQuote = int(quoted.indexOf("\"x"));
+        QTest::newRow("a cut after a line that ends in a quote")
+            << cutAt(quoted, {afterQuote}) << QList<QByteArray>{"alt.\"q\"", "\"x"};
+        QTest::newRow("a cut after the CR LF before a line that begins with a quote")
+            << cutAt(quoted, {afterQuote - 2}) << QList<QByteArray>{"alt.\"q\"", "\"x"};
+        QTest::newRow("dot-stuffed line")
+            << QList<QByteArray>{"215 list\r\n..dot 1 1 y\r\nalt.b 1 1 y\r\n.\r\n"}
+            << QList<QByteArray>{".dot", "alt.b"};
         QTest::newRow("lines without a blank")
             << QList<QByteArray>{"215 list\r\nalt.a 1 1 y\r\nnoblank\r\nalt.b 1 1 y\r\n.\r\n"}
             << QList<QByteArray>{"alt.a", "alt.b"};
@@ -125,7 +168,26 @@ private slots:
     {
         QFETCH(QList<QByteArray>, arrivals);
         QFETCH(QList<QByteArray>, expected);
-        QCOMPARE(names(frame(arrivals)), expected);
+        QCOMPARE(names(arrivals), expected);
+    }
+
+    // A file that does not hold the records the writer noted is not read as a list.
+    void recordsThatDoNotMatch()
+    {
+        const QList<QByteArray> arrivals = {"215 list\r\nalt.a 1 1 y\r\n", ".\r\n"};
+        bool intact = true;
+        names(frame(arrivals), {}, &intact);
+        QVERIFY(!intact);
+        names(frame(arrivals), {int(arrivals[0].size()) - 1, int(arrivals[1].size()) + 1}, &intact);
+        QVERIFY(!intact);
+        names(frame(arrivals) + "x", sizesOf(arrivals), &intact);
+        QVERIFY(!intact);
+        QByteArray broken = frame(arrivals);
+        broken[0] = 'x';
+        QCOMPARE(names(broken, sizesOf(arrivals), &intact), QList<QByteArray>{});
+        QVERIFY(!intact);
+        QCOMPARE(names(frame(arrivals), sizesOf(arrivals), &intact), QList<QByteArray>{"alt.a"});
+        QVERIFY(intact);
     }
 
     // 100,000 groups in random pieces up to 64 KiB: every group whole, once.
@@ -140,7 +202,7 @@ private slots:
             arrivals << reply.mid(i, size);
             i += size;
         }
-        QCOMPARE(names(frame(arrivals)), groups);
+        QCOMPARE(names(arrivals), groups);
     }
 
     // A line longer than the reader's block and a CR LF pair split by a block boundary.
@@ -148,7 +210,7 @@ private slots:
     {
         const QByteArray longName = "alt." + QByteArray(100 * 1024, 'x');
         QByteArray reply = listReply({"alt.before", longName, "alt.after"});
-        QCOMPARE(names(frame({reply})), (QList<QByteArray>{"alt.before", longName, "alt.after"}));
+        QCOMPARE(names({reply}), (QList<QByteArray>{"alt.before", longName, "alt.after"}));
 
         // The file's first 64 KiB end between the CR and the LF of a group line.
         QByteArray pad = "alt.pad ";
@@ -156,16 +218,41 @@ private slots:
         pad += QByteArray(64 * 1024 - head.size() - pad.size() - 1, 'p');
         QByteArray file = head + pad + "\r\nalt.next 1 1 y\r\n.\r\n\"\r\n";
         QCOMPARE(file.indexOf("\r\nalt.next"), 64 * 1024 - 1);
-        QCOMPARE(names(file), (QList<QByteArray>{"alt.pad", "alt.next"}));
+        QCOMPARE(names(file, {file.size() - 4}), (QList<QByteArray>{"alt.pad", "alt.next"}));
     }
 
-    void countLines()
+    // The writer counts the file's lines (CR LF or a lone CR ends one) as it writes them.
+    void lineCount_data()
     {
-        QByteArray file = frame(cutAt(listReply({"a.b", "c.d"}), {14}));
-        QBuffer buffer(&file);
-        buffer.open(QIODevice::ReadOnly);
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<int>("lines");
         // "215 ...", the first half with its quote, the rest of it, "c.d ...", ".", a lone quote.
-        QCOMPARE(GroupListParser::countLines(buffer), 6);
+        QTest::newRow("a line split") << cutAt(listReply({"a.b", "c.d"}), {14}) << 6;
+        QTest::newRow("a lone CR and a lone LF")
+            << QList<QByteArray>{"215 x\r\na 1\rb 1\nc\r\n.\r\n"} << 5;
+        QTest::newRow("split between CR and LF")
+            << QList<QByteArray>{"215 x\r", "\na 1\r\n.\r\n"} << 5;
+    }
+    void lineCount()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(int, lines);
+        QTemporaryDir dir;
+        ListFileWriter writer;
+        QVERIFY(writer.create(dir.filePath("rw.txt")));
+        for (const QByteArray& a : arrivals)
+            QVERIFY(writer.appendRecord(a));
+        writer.close();
+        QCOMPARE(writer.lineCount(), lines);
+        // As a reader of the file counts them.
+        QFile f(dir.filePath("rw.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        ListFileLineReader reader([&f] { return f.read(7); });
+        QByteArrayView line;
+        int counted = 0;
+        while (reader.readLine(line))
+            ++counted;
+        QCOMPARE(counted, lines);
     }
 
     void groupNameRules_data()
@@ -174,11 +261,11 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("firstChar");
         QTest::newRow("plain") << QByteArray("alt.a 1 2 y") << QByteArray("alt.a") << int('a');
-        QTest::newRow("opening quote")
-            << QByteArray("\"alt.a 1") << QByteArray("alt.a") << int('"');
-        QTest::newRow("LF first") << QByteArray("\nalt.a 1") << QByteArray("alt.a") << 10;
-        QTest::newRow("only one removed") << QByteArray("\"\"alt.a 1") << QByteArray("\"alt.a")
-                                          << int('"');
+        QTest::newRow("quote first")
+            << QByteArray("\"alt.a 1") << QByteArray("\"alt.a") << int('"');
+        QTest::newRow("LF first") << QByteArray("\nalt.a 1") << QByteArray("\nalt.a") << 10;
+        QTest::newRow("underscore first")
+            << QByteArray("_under.start 1") << QByteArray("_under.start") << int('_');
         QTest::newRow("no blank") << QByteArray("alt.a") << QByteArray() << int('a');
         QTest::newRow("terminator") << QByteArray(".") << QByteArray() << int('.');
         QTest::newRow("lone quote") << QByteArray("\"") << QByteArray() << int('"');
@@ -209,6 +296,7 @@ private slots:
                                     "\"t.\"b\" 1 1 y\r\n.\r\n\"\r\n";
         QCOMPARE(f.readAll(), expected);
         QCOMPARE(writer.length(), qint64(expected.size()));
+        QCOMPARE(writer.recordSizes(), (QList<qint64>{25, 16}));
         QVERIFY(!writer.appendRecord("x")); // closed
     }
 

@@ -36,12 +36,12 @@ private slots:
         NntpSession s;
         GroupCursor rs;
         for (int i = 1; i <= groups; ++i)
-            rs.rows << QStringLiteral("  g%1 ").arg(i); // stored with blanks: trimmed
+            rs.rows << QStringLiteral("  g%1 ").arg(i).toUtf8(); // stored with blanks: trimmed
         QStringList sent;
         // The loop of the run: one group counted per post, the rest by getGroup.
         while (!rs.pastEnd()) {
-            sent << ::getGroup(s, rs, lot);
-            QCOMPARE(s.groupLine, sent.last());
+            sent << QString::fromUtf8(::getGroup(s, rs, lot));
+            QCOMPARE(QString::fromUtf8(s.groupLine), sent.last());
             ++s.postCount;
             if (!rs.pastEnd())
                 ++rs.pos;
@@ -55,7 +55,7 @@ private slots:
         NntpSession s;
         GroupCursor rs;
         for (int i = 1; i <= 25; ++i)
-            rs.rows << QStringLiteral("g%1").arg(i);
+            rs.rows << QStringLiteral("g%1").arg(i).toUtf8();
         QList<int> sizes;
         while (!rs.pastEnd()) {
             sizes << int(::getGroup(s, rs, 4).split(',').size());

@@ -30,6 +30,15 @@ private slots:
         QTest::newRow("piece not at line start") << L{"a", ".b\r\n"} << QByteArray("a.b\r\n");
         QTest::newRow("lone LF counts as line end") << L{"a\n.b"} << QByteArray("a\n..b");
         QTest::newRow("empty pieces") << L{"a\r\n", "", ".b"} << QByteArray("a\r\n..b");
+        // A piece that ends with a line end and the next that begins with ".", wherever the
+        // first piece began and however it was sent (whole, or with dots of its own stuffed).
+        QTest::newRow("line end closes a piece begun mid-line")
+            << L{"a", "b\r\n", ".c\r\n"} << QByteArray("ab\r\n..c\r\n");
+        QTest::newRow("line end closes a piece with a stuffed line")
+            << L{"x", "a\r\n.b\r\n", ".c\r\n"} << QByteArray("xa\r\n..b\r\n..c\r\n");
+        QTest::newRow("lone LF closes a piece") << L{"a", "b\n", ".c"} << QByteArray("ab\n..c");
+        QTest::newRow("the dot is a piece's last byte")
+            << L{"a\r\n.", "b\r\n"} << QByteArray("a\r\n..b\r\n");
     }
     void dotStuffing()
     {
@@ -63,6 +72,34 @@ private slots:
         out.write(".first");
         QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("text\r\n.\r\nPOST \r\n..first"),
                                   5000);
+    }
+
+    void borrowedBufferReusedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("below 4 KiB") << QByteArray(4095, 'a');
+        QTest::newRow("4 KiB and more") << QByteArray(64 * 1024, 'a');
+        QTest::newRow("dot-stuffed") << QByteArray("\r\n.") + QByteArray(8192, 'a');
+    }
+    void borrowedBufferReusedAtOnce()
+    {
+        // The encoder hands over bytes it owns and overwrites them for the next lines as soon
+        // as the writer returns: what goes on the wire is what was written, not what the buffer
+        // holds later.
+        QFETCH(QByteArray, text);
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        ArticleWriter out(conv);
+        out.beginArticle();
+        QByteArray buffer(text.constData(), text.size()); // its own bytes, not shared
+        out.write(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        buffer.fill('b');
+        QByteArray wire = text;
+        wire.replace("\n.", "\n..");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), wire.size(), 5000);
+        QVERIFY(peer.received() == wire);
     }
 
     void largeTextArrivesWhole()

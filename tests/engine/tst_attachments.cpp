@@ -159,6 +159,16 @@ void TstAttachments::textLineEnds_data()
         crlf += QByteArray::number(i) + (i % 7 == 0 ? "\r\n" : " ");
     }
     QTest::newRow("many pieces") << lines << crlf;
+    // Text goes to the writer in pieces of 801 characters: one piece ends with a line end and
+    // the next begins with a dot.
+    const QByteArray piece = QByteArray(799, 'x');
+    QTest::newRow("dot line after a piece's last line end")
+        << QByteArray(piece + "\n.dot\n") << QByteArray(piece + "\r\n..dot\r\n");
+    // And the file is read in blocks of 64 KiB: one block ends with a line end and the next
+    // begins with a dot.
+    const QByteArray block = QByteArray(64 * 1024 - 1, 'y');
+    QTest::newRow("dot line after a read block's last line end")
+        << QByteArray(block + "\n.z\n") << QByteArray(block + "\r\n..z\r\n");
     QTest::newRow("empty file") << QByteArray() << QByteArray();
 }
 

@@ -4,9 +4,10 @@
 // CR LF line ends; no files means no numbering; a missing folder ends the run with its message.
 #include "engine/PostingRun.h"
 
-#include "TestFiles.h"
 #include "InnServer.h"
 #include "PostingFixture.h"
+#include "SpoolArticle.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,49 +18,6 @@
 namespace {
 
 const QString kPostDB = QStringLiteral("rwPostDB");
-
-QByteArray subjectOf(const QByteArray& article)
-{
-    const qsizetype end = article.indexOf("\r\n\r\n");
-    for (const QByteArray& line : article.left(end).split('\n')) {
-        if (line.startsWith("Subject: "))
-            return line.mid(9).chopped(line.endsWith('\r') ? 1 : 0);
-    }
-    return {};
-}
-
-// The body as the sender meant it: after the header block, the terminating line taken off and
-// the doubled dots undone.
-QByteArray bodyOf(const QByteArray& article)
-{
-    QByteArray body;
-    const QByteArray wire = article.mid(article.indexOf("\r\n\r\n") + 4);
-    qsizetype at = 0;
-    while (at < wire.size()) {
-        qsizetype nl = wire.indexOf('\n', at);
-        nl = nl < 0 ? wire.size() : nl + 1;
-        const QByteArray line = wire.mid(at, nl - at);
-        at = nl;
-        if (line == ".\r\n")
-            break;
-        body += line.startsWith('.') ? line.mid(1) : line;
-    }
-    return body;
-}
-
-// Decodes an uuencoded text with a program; the decoded bytes, or why it failed.
-bool decode(const QString& program, const QStringList& args, const QString& out, QByteArray& bytes,
-            QString& why)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        why = program + ": " + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    bytes = readFile(out);
-    return true;
-}
 
 // Python's strict decoder, line by line from "begin" to "end", each line with its CR LF.
 const char* kPythonDecoder = R"(
@@ -140,14 +98,11 @@ private slots:
 
         QTemporaryDir work;
         const QString uu = work.path() + "/in.uu";
-        QVERIFY(writeFile(uu, text));
         QByteArray decoded;
         QString why;
-        QVERIFY2(decode("uudecode", {"-o", work.path() + "/gnu.bin", uu}, work.path() + "/gnu.bin",
-                        decoded, why),
-                 qPrintable(why));
+        QVERIFY2(gnuUudecode(text, work.path(), decoded, why), qPrintable(why));
         QVERIFY(decoded == original);
-        QVERIFY2(decode("python3", {"-c", kPythonDecoder, uu, work.path() + "/py.bin"},
+        QVERIFY2(decodeWith("python3", {"-c", kPythonDecoder, uu, work.path() + "/py.bin"},
                         work.path() + "/py.bin", decoded, why),
                  qPrintable(why));
         QVERIFY(decoded == original);

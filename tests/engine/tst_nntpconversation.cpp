@@ -31,8 +31,14 @@ QString flagsOf(const NntpSession& s)
         on << "aborted";
     if (s.articleWanted)
         on << "articleWanted";
+    if (s.articleAnswered)
+        on << "articleAnswered";
     return on.join(' ');
 }
+
+// Where in a run a reply arrives: outside the posting loop, in the loop between two posts, or
+// within a post's exchanges (only there does a failing reply count).
+enum class When { OutsideLoop, BetweenPosts, InExchange };
 
 // A port on 127.0.0.1 where nothing listens: connecting is refused at once.
 quint16 refusedPort()
@@ -68,6 +74,8 @@ public:
 };
 } // namespace
 
+Q_DECLARE_METATYPE(When)
+
 class TestNntpConversation : public QObject {
     Q_OBJECT
 
@@ -85,50 +93,58 @@ private slots:
     void replyTable_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<bool>("inPostLoop");
+        QTest::addColumn<When>("when");
         QTest::addColumn<QString>("flags");
         QTest::addColumn<int>("fails");
         QTest::addColumn<QString>("logLine");
         QTest::addColumn<QString>("message");
-        auto row = [](const char* name, const QByteArray& reply, bool inPostLoop,
+        auto row = [](const char* name, const QByteArray& reply, When when,
                       const QString& flags, int fails, const QString& logLine = QString(),
                       const QString& message = QString()) {
-            QTest::newRow(name) << reply << inPostLoop << flags << fails << logLine << message;
+            QTest::newRow(name) << reply << when << flags << fails << logLine << message;
         };
-        row("200", "200 ready\r\n", false, "postingAllowed replyReceived", 0);
-        row("201", "201 ready\r\n", false, "aborted", 0,
+        const When out = When::OutsideLoop, post = When::InExchange;
+        row("200", "200 ready\r\n", out, "postingAllowed replyReceived", 0);
+        row("201", "201 ready\r\n", out, "aborted", 0,
             "WARNING [CONNECTED, BUT NO POSTING ALLOWED]");
-        row("240", "240 article posted\r\n", true, "replyReceived", 0);
-        row("240 anywhere", "x 240 y\r\n", true, "replyReceived", 0);
-        row("340", "340 send article\r\n", true, "replyReceived articleWanted", 0);
-        row("381", "381 PASS required\r\n", false, "passRequested", 0);
-        row("411", "411 no such group\r\n", true, "", 1,
+        row("240", "240 article posted\r\n", post, "replyReceived", 0);
+        row("240 anywhere", "x 240 y\r\n", post, "replyReceived", 0);
+        row("340", "340 send article\r\n", post, "replyReceived articleWanted", 0);
+        row("381", "381 PASS required\r\n", out, "passRequested", 0);
+        row("411", "411 no such group\r\n", post, "", 1,
             "WARNING [NO SUCH NEWS GROUP]: 411 no such group");
-        row("400", "400 bye\r\n", true, "replyReceived", 1,
+        row("400", "400 bye\r\n", post, "replyReceived", 1,
             "WARNING [SERVICE DISCONTINUES]: 400 bye");
-        row("435", "435 no\r\n", true, "replyReceived", 1,
+        row("435", "435 no\r\n", post, "replyReceived", 1,
             "WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: 435 no");
-        row("437", "437 rejected\r\n", true, "replyReceived", 1,
+        row("437", "437 rejected\r\n", post, "replyReceived", 1,
             "WARNING [ARTICLE REJECTED]: 437 rejected");
-        row("440", "440 Posting not allowed\r\n", true, "replyReceived", 1,
+        row("440", "440 Posting not allowed\r\n", post, "replyReceived", 1,
             "WARNING [POSTING NOT ALLOWED]: 440 Posting not allowed");
-        row("441", "441 Article is empty\r\n", true, "replyReceived", 1,
+        row("441", "441 Article is empty\r\n", post, "replyReceived", 1,
             "WARNING: [POSTING FAILED]441 Article is empty");
-        row("500", "500 what?\r\n", true, "replyReceived", 1,
-            "WARNING [COMMAND NOT RECOGNIZED]: 500 what?\r\n");
-        row("501", "501 syntax\r\n", true, "replyReceived", 1);
-        row("502", "502 denied\r\n", false, "aborted", 0,
-            "WARNING [ACCESS RESTRICTION - ACCESS DENIED]: 502 denied\r\n", "502 denied\r\n");
-        row("503", "503 timeout\r\n", true, "aborted", 0, "", "503 timeout\r\n");
-        row("281", "281 ok\r\n", false, "authAccepted", 0);
-        row("other, in the loop", "205 bye\r\n", true, "replyReceived", 1);
-        row("other, outside the loop", "205 bye\r\n", false, "", 0);
-        row("200 not at the start", " 200 x\r\n", false, "", 0);
+        // Logged without the reply's line end, like every other log line.
+        row("500", "500 what?\r\n", post, "replyReceived", 1,
+            "WARNING [COMMAND NOT RECOGNIZED]: 500 what?");
+        row("501", "501 syntax\r\n", post, "replyReceived", 1);
+        row("502", "502 denied\r\n", out, "aborted", 0,
+            "WARNING [ACCESS RESTRICTION - ACCESS DENIED]: 502 denied", "502 denied\r\n");
+        row("503", "503 timeout\r\n", post, "aborted", 0, "", "503 timeout\r\n");
+        row("281", "281 ok\r\n", out, "authAccepted", 0);
+        row("other, in a post's exchange", "205 bye\r\n", post, "replyReceived", 1);
+        row("other, outside the loop", "205 bye\r\n", out, "", 0);
+        row("200 not at the start", " 200 x\r\n", out, "", 0);
+        // Only replies within a post's exchanges count for the posts.
+        row("441 between two posts", "441 late\r\n", When::BetweenPosts, "replyReceived", 0,
+            "WARNING: [POSTING FAILED]441 late");
+        row("500 outside the loop (to MODE READER)", "500 what?\r\n", out, "replyReceived", 0,
+            "WARNING [COMMAND NOT RECOGNIZED]: 500 what?");
+        row("other, between two posts", "205 bye\r\n", When::BetweenPosts, "replyReceived", 0);
     }
     void replyTable()
     {
         QFETCH(QByteArray, reply);
-        QFETCH(bool, inPostLoop);
+        QFETCH(When, when);
         QFETCH(QString, flags);
         QFETCH(int, fails);
         QFETCH(QString, logLine);
@@ -137,7 +153,8 @@ private slots:
         FakeNntpServer server;
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
-        f.conv.s.inPostLoop = inPostLoop;
+        f.conv.s.inPostLoop = when != When::OutsideLoop;
+        f.conv.s.inExchange = when == When::InExchange;
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
         server.send(reply);
         QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
@@ -155,6 +172,7 @@ private slots:
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
         f.conv.s.inPostLoop = true;
+        f.conv.s.inExchange = true;
         server.send("44");
         QTRY_VERIFY_WITH_TIMEOUT(!f.conv.s.partialReply.isEmpty(), 5000);
         QCOMPARE(flagsOf(f.conv.s), QString());
@@ -163,6 +181,7 @@ private slots:
         QCOMPARE(f.conv.s.failCount, 1);
         QCOMPARE(f.display.log, QStringList{"WARNING: [POSTING FAILED]441 posting failed"});
         // The "24" waits for the rest of its line.
+        f.conv.s.postFailed = false; // as for the next post
         f.conv.s.replyReceived = false;
         server.send("0 article posted\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(f.conv.s.replyReceived, 5000);
@@ -170,21 +189,67 @@ private slots:
         QVERIFY(f.conv.s.partialReply.isEmpty());
     }
 
+    void severalRepliesInOneArrival_data()
+    {
+        QTest::addColumn<QByteArray>("arrival");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<int>("warnings");
+        // "340 " then "441 ": both are judged, so the failure is not lost, and the 441 answers
+        // the article.
+        QTest::newRow("340 and 441") << QByteArray("340 send article\r\n441 posting failed\r\n")
+                                     << "replyReceived articleWanted articleAnswered" << 1;
+        // However many failing lines one post brings, it fails once in each of its groups.
+        QTest::newRow("two 411") << QByteArray("411 no such group\r\n411 no such group\r\n")
+                                 << "" << 2;
+        QTest::newRow("411 and 441") << QByteArray("411 no such group\r\n441 failed\r\n")
+                                     << "replyReceived" << 2;
+    }
     void severalRepliesInOneArrival()
     {
-        // "340 " then "441 " in one arrival: both count, so the failure is not lost.
+        QFETCH(QByteArray, arrival);
+        QFETCH(QString, flags);
+        QFETCH(int, warnings);
         PostingFixture f;
         FakeNntpServer server;
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
         f.conv.s.inPostLoop = true;
+        f.conv.s.inExchange = true;
         f.conv.s.articleGroups = 4; // a cross-post to four groups fails four times
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
-        server.send("340 send article\r\n441 posting failed\r\n");
+        server.send(arrival);
         QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
-        QVERIFY(f.conv.s.articleWanted);
-        QVERIFY(f.conv.s.replyReceived);
+        QCOMPARE(flagsOf(f.conv.s), flags);
         QCOMPARE(f.conv.s.failCount, 4);
+        QVERIFY(f.conv.s.postFailed);
+        QCOMPARE(f.display.log.size(), warnings);
+    }
+
+    void articleAnsweredAfterItsText_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("240 ends the article's exchange") << QByteArray("240 ok\r\n") << true;
+        QTest::newRow("441 ends it too") << QByteArray("441 too big\r\n") << true;
+        QTest::newRow("411 does not") << QByteArray("411 no such group\r\n") << false;
+    }
+    void articleAnsweredAfterItsText()
+    {
+        // After the server asked for the text, the next reply that ends a wait answers the
+        // article, even when it arrives while the text is still going out.
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, answered);
+        PostingFixture f;
+        FakeNntpServer server;
+        QVERIFY(connectQuietly(f, server));
+        f.conv.s.postNews = true;
+        f.conv.s.inPostLoop = true;
+        f.conv.s.inExchange = true;
+        f.conv.s.articleWanted = true;
+        QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
+        server.send(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
+        QCOMPARE(f.conv.s.articleAnswered, answered);
     }
 
     void nothingAfterAStoppingReply()
@@ -223,6 +288,7 @@ private slots:
         server.send("215 list\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(handed, QByteArray("200 hello\r\n215 list\r\n"), 5000);
         QCOMPARE(flagsOf(f.conv.s), QString());
+        QVERIFY(f.conv.s.greeted);
     }
 
     void logOnWithoutUser()
@@ -255,6 +321,57 @@ private slots:
                                              "Checking Username...", "Checking Password..."}));
         QCOMPARE(server.commands, (QList<QByteArray>{"authinfo user joe", "authinfo pass secret"}));
         QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    void logOnWaitsForTheGreeting_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("greeting");
+        QTest::newRow("in two arrivals")
+            << QList<QByteArray>{"200 news server", " ready (posting ok)\r\n"};
+        QTest::newRow("cut between CR and LF") << QList<QByteArray>{"200 ready\r", "\n"};
+    }
+    void logOnWaitsForTheGreeting()
+    {
+        // The user name goes out only once the greeting's line is complete.
+        QFETCH(QList<QByteArray>, greeting);
+        PostingFixture f;
+        FakeNntpServer server;
+        server.greetingPieces = greeting;
+        server.watchClient(&f.conv.ws());
+        bool wholeGreetingFirst = false;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line.startsWith("authinfo user"))
+                wholeGreetingFirst = srv.splitsConfirmed();
+            return false;
+        };
+        f.conv.remotePort = server.port();
+        f.conv.s.postNews = true;
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
+        QVERIFY(server.splitsConfirmed());
+        QVERIFY(wholeGreetingFirst);
+        QVERIFY(f.conv.s.greeted);
+        QCOMPARE(server.commands, (QList<QByteArray>{"authinfo user joe", "authinfo pass secret"}));
+    }
+
+    void logOnWithoutAGreeting()
+    {
+        // No greeting within the time-out: the log-on fails with the authentication message,
+        // and nothing was sent.
+        PostingFixture f(5000);
+        FakeNntpServer server;
+        server.greeting.clear();
+        f.conv.remotePort = server.port();
+        f.conv.s.postNews = true;
+        f.conv.s.greeted = true; // left over from an earlier conversation
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+                                                    NntpConversation::LogOnKind::Posting);
+        QCOMPARE(outcome, NntpConversation::LogOnOutcome::LogOnFailed);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kAuthFailed});
+        QVERIFY(!f.conv.s.greeted);
+        QTest::qWait(50);
+        QVERIFY(server.commands.isEmpty());
     }
 
     void logOnFailures_data()

@@ -5,6 +5,7 @@
 
 #include "FakeNntpServer.h"
 #include "PostingFixture.h"
+#include "TestFiles.h"
 
 #include "common/modNP.h"
 
@@ -137,15 +138,26 @@ private slots:
     {
         QTest::addColumn<QList<QByteArray>>("pieces"); // the reply to the second article
         QTest::addColumn<int>("failures");
-        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QStringList>("warnings");
         using L = QList<QByteArray>;
-        QTest::newRow("240 split mid-line") << L{"24", "0 article posted\r\n"} << 0 << "";
+        const QString noReply = "WARNING [NO REPLY]: the server did not answer within 45 seconds";
+        const QString again = "WARNING [CONNECTING AGAIN]: a reply did not come; the connection "
+                              "is made afresh for the next post";
+        QTest::newRow("240 split mid-line")
+            << L{"24", "0 article posted\r\n"} << 0 << QStringList();
         QTest::newRow("441 split mid-line")
-            << L{"44", "1 no good\r\n"} << 2 << "WARNING: [POSTING FAILED]441 no good";
+            << L{"44", "1 no good\r\n"} << 2
+            << QStringList{"WARNING: [POSTING FAILED]441 no good"};
         QTest::newRow("437 rejected")
-            << L{"437 rejected\r\n"} << 2 << "WARNING [ARTICLE REJECTED]: 437 rejected";
-        QTest::newRow("no reply")
-            << L{} << 2 << "WARNING [NO REPLY]: the server did not answer within 45 seconds";
+            << L{"437 rejected\r\n"} << 2
+            << QStringList{"WARNING [ARTICLE REJECTED]: 437 rejected"};
+        QTest::newRow("no reply") << L{} << 2 << QStringList{noReply, again};
+        // A 411 does not end the wait: the post fails once per group, however many lines and
+        // waits it brings.
+        QTest::newRow("two 411 in one arrival, then no reply")
+            << L{"411 no such group\r\n411 no such group\r\n"} << 2
+            << QStringList{"WARNING [NO SUCH NEWS GROUP]: 411 no such group",
+                           "WARNING [NO SUCH NEWS GROUP]: 411 no such group", noReply, again};
     }
     void finalReply()
     {
@@ -153,26 +165,97 @@ private slots:
         // counts for both.
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(int, failures);
-        QFETCH(QString, warning);
+        QFETCH(QStringList, warnings);
         PostingFixture f;
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(6)));
         f.settings.crossPostLot = 2;
         FakeNntpServer server;
+        // The test clock when the reply went out, and when the next POST came in.
+        qint64 repliedAt = -1, nextPostAt = -1;
         server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
             if (srv.articles.size() != 2)
                 return false;
+            repliedAt = f.clock.now;
             srv.sendInPieces(pieces);
             return true;
+        };
+        server.onCommand = [&](FakeNntpServer&, const QByteArray& line) {
+            if (line == "POST " && postCommands(server) == 3)
+                nextPostAt = f.clock.now;
+            return false;
         };
         run(f, server);
         QVERIFY(pieces.size() < 2 || server.splitsConfirmed());
         QCOMPARE(server.articles.size(), 3);
         QCOMPARE(f.conv.s.failCount, failures);
-        const QStringList warnings = f.display.log.filter(QRegularExpression("^WARNING"));
-        QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")), warnings);
         QCOMPARE(summaryOf(f.display)[4],
                  "   Total Posting Successes : " + QString::number(6 - failures));
         QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message
+        // A reply that ends the wait ends it at once; only a missing one waits the 45 s.
+        QVERIFY(repliedAt >= 0 && nextPostAt > repliedAt);
+        const bool waitedOut = warnings.contains(
+            "WARNING [NO REPLY]: the server did not answer within 45 seconds");
+        QCOMPARE(nextPostAt - repliedAt >= 45000, waitedOut);
+        QCOMPARE(server.connections, waitedOut ? 2 : 1);
+    }
+
+    void replyWhileTheTextGoesOut()
+    {
+        // The server answers 441 as soon as the first post's attachment article begins, while
+        // most of its 2 MiB file is still to be encoded and sent: the answer counts once, in the
+        // post's one group, and ends the article's wait at once.
+        QTemporaryDir attachments;
+        QVERIFY(writeFile(attachments.filePath("big.bin"), randomBytes(2 * 1024 * 1024, 5)));
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments.path();
+        f.settings.attachmentsPerPostChoice = 1;
+        FakeNntpServer server;
+        int posts = 0;
+        bool inText = false;
+        qint64 repliedAt = -1, endAt = -1, nextPostAt = -1;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line == "POST ") {
+                if (++posts == 3)
+                    nextPostAt = f.clock.now;
+                if (posts != 2)
+                    return false;
+                inText = true;
+                srv.send("340 send article\r\n");
+                return true;
+            }
+            if (!inText)
+                return false;
+            if (line.startsWith("From: ")) {
+                repliedAt = f.clock.now;
+                srv.send("441 no thanks\r\n");
+            }
+            if (line == ".")
+                endAt = f.clock.now;
+            inText = line != ".";
+            return true;
+        };
+        // Whether the article's end had reached the server when the answer was handled.
+        bool endSeenFirst = true;
+        f.display.onLogLine = [&](const QString& line) {
+            if (line.startsWith("WARNING: [POSTING FAILED]"))
+                endSeenFirst = inText == false;
+        };
+        run(f, server);
+        QVERIFY(repliedAt >= 0 && endAt > repliedAt);
+        QVERIFY(!endSeenFirst);
+        QCOMPARE(f.conv.s.failCount, 1);
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")),
+                 QStringList{"WARNING: [POSTING FAILED]441 no thanks"});
+        QVERIFY(nextPostAt - endAt < 45000);
+        QCOMPARE(server.connections, 1);
+        QCOMPARE(server.articles.size(), 3); // all but the refused attachment article
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     2",
+                              "   Total Posting Successes : 1",
+                              "   Total Posting Failures  :     1"}));
     }
 
     void postRefused_data()
@@ -216,8 +299,8 @@ private slots:
 
     void refusedPostKeepsItsAttachments()
     {
-        // One post to two groups with two attachment articles: the refused article and the
-        // rejected attachment article each count once per group; the attachments still go out.
+        // One post to two groups with two attachment articles: the refused article fails the
+        // post once per group; the attachments still go out.
         QTemporaryDir attachments;
         for (const char* name : {"a.txt", "b.txt"}) {
             QFile file(attachments.filePath(name));
@@ -254,11 +337,117 @@ private slots:
                                             "Subject: S   [2/3]\r\n\r\ncontent of a.txt"));
         QVERIFY(server.articles[1].contains("Subject: S   [3/3]\r\n\r\ncontent of b.txt"));
         QCOMPARE(f.conv.s.postCount, 2);
-        QCOMPARE(f.conv.s.failCount, 4);
+        // The post failed in both its groups; its rejected attachment article adds nothing.
+        QCOMPARE(f.conv.s.failCount, 2);
         QCOMPARE(summaryOf(f.display).mid(3, 3),
                  (QStringList{"   Total Posting Attempts  :     2",
-                              "   Total Posting Successes : -2",
-                              "   Total Posting Failures  :     4"}));
+                              "   Total Posting Successes : 0",
+                              "   Total Posting Failures  :     2"}));
+    }
+
+    void replyOutsideAPostDoesNotCount()
+    {
+        // A server that is a reader already may refuse MODE READER: that is not a post failing.
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(1)));
+        FakeNntpServer server;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& line) {
+            if (line != "MODE READER ")
+                return false;
+            srv.send("500 What?\r\n");
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(server.articles.size(), 1);
+        QCOMPARE(f.conv.s.failCount, 0);
+        QVERIFY(f.display.log.contains("WARNING [COMMAND NOT RECOGNIZED]: 500 What?"));
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     1",
+                              "   Total Posting Successes : 1",
+                              "   Total Posting Failures  :     0"}));
+    }
+
+    void silentServer()
+    {
+        // A server that greets and then says nothing, with two attachment articles a post:
+        // every post fails once in its group, and each next post gets a fresh connection.
+        QTemporaryDir attachments;
+        QVERIFY(writeFile(attachments.filePath("a.txt"), "a\n"));
+        PostingFixture f(5000);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments.path();
+        f.settings.attachmentsPerPostChoice = 2;
+        f.settings.binaryAttachments = false;
+        FakeNntpServer server;
+        server.onCommand = [](FakeNntpServer&, const QByteArray& line) { return line != "QUIT"; };
+        run(f, server);
+        QCOMPARE(postCommands(server), 3);
+        QCOMPARE(server.connections, 3);
+        QCOMPARE(f.display.log.filter("WARNING [CONNECTING AGAIN]").size(), 2);
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     3",
+                              "   Total Posting Successes : 0",
+                              "   Total Posting Failures  :     3"}));
+        QVERIFY(!f.conv.s.postNews);
+        QVERIFY(!f.conv.s.inPostLoop);
+        QVERIFY(!f.conv.s.inExchange);
+    }
+
+    void lateReplyStaysWithItsConnection()
+    {
+        // The first article's reply comes only after its wait has ended, when the next POST
+        // would be on the wire. A fresh connection carries the next post, so the late reply is
+        // never taken for the answer to that POST.
+        PostingFixture f(5000);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        FakeNntpServer server;
+        server.onArticle = [](FakeNntpServer& srv, const QByteArray&) {
+            return srv.articles.size() == 1; // unanswered, for now
+        };
+        server.onCommand = [](FakeNntpServer& srv, const QByteArray& line) {
+            if (line == "POST " && srv.articles.size() == 1)
+                srv.send("240 article posted ok (late)\r\n");
+            return false;
+        };
+        run(f, server);
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.articles.size(), 2);
+        QCOMPARE(f.conv.s.failCount, 1);
+        const QStringList& log = f.display.log;
+        const qsizetype again = log.indexOf("WARNING [CONNECTING AGAIN]: a reply did not come; the "
+                                            "connection is made afresh for the next post");
+        QVERIFY(again > log.indexOf("Posting to : rw.test.g1"));
+        QVERIFY(again < log.indexOf("Posting to : rw.test.g2"));
+        QCOMPARE(log.mid(again + 1, 2),
+                 (QStringList{"Attempt Number  1", "  Connecting to 127.0.0.1"}));
+        QCOMPARE(summaryOf(f.display)[4], QString("   Total Posting Successes : 1"));
+    }
+
+    void connectingAgainFails()
+    {
+        // When the fresh connection cannot be made ready for posting, the run ends with its
+        // summary, as when the connection is lost.
+        PostingFixture f(5000);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
+        FakeNntpServer server;
+        server.onArticle = [](FakeNntpServer& srv, const QByteArray&) {
+            srv.greeting = "400 service discontinued\r\n";
+            return true; // no reply
+        };
+        run(f, server);
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.articles.size(), 1);
+        QCOMPARE(f.prompter.texts("info"), QStringList{"Server does not allow postings."});
+        QVERIFY(f.display.log.contains(
+            "WARNING [NOT CONNECTED]: connecting again failed; posting stopped"));
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     1",
+                              "   Total Posting Successes : 0",
+                              "   Total Posting Failures  :     1"}));
+        QCOMPARE(f.display.cancelCaption, QString("&Close"));
+        QCOMPARE(f.display.windowClosed, 0);
+        QVERIFY(!f.conv.s.postNews);
     }
 
     void serverClosesMidRun()

@@ -58,6 +58,13 @@ void TstUuencode::encodes_data()
         << QByteArray("Fourteen bytes") << "dot.bin"
         << QByteArray("begin 644 dot.bin\r\n.1F]U<G1E96X@8GET97,`\r\n`\r\nend\r\n")
         << QByteArray("begin 644 dot.bin\r\n..1F]U<G1E96X@8GET97,`\r\n`\r\nend\r\n");
+    // Line ends in a file name would end the begin line early: the name goes on one line.
+    QTest::newRow("line feed in the name")
+        << QByteArray("Cat") << "line\nfeed.bin"
+        << QByteArray("begin 644 line feed.bin\r\n#0V%T\r\n`\r\nend\r\n") << QByteArray();
+    QTest::newRow("CR, and CR LF, in the name")
+        << QByteArray("Cat") << "a\rb\r\nc.bin"
+        << QByteArray("begin 644 a b c.bin\r\n#0V%T\r\n`\r\nend\r\n") << QByteArray();
 }
 
 void TstUuencode::encodes()

@@ -1,5 +1,6 @@
-// The help window and its topics, the status box and the about box.
+// The help window and its topics, where it opens, the status box and the about box.
 #include "ScriptedPrompter.h"
+#include "TestScreens.h"
 #include "help/AboutBox.h"
 #include "help/HelpTopics.h"
 #include "help/frmHelp.h"
@@ -8,8 +9,26 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+// A shown window of the wizard's size at `place` (its frame's top left).
+void showOwner(QWidget& owner, const QPoint& place)
+{
+    owner.setFixedSize(430, 294);
+    owner.move(place);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+}
+
+} // namespace
 
 class TestFrmHelp : public QObject {
     Q_OBJECT
@@ -129,6 +148,84 @@ private slots:
         QCOMPARE(help->List1->currentRow(), 5);
     }
 
+    // Help is read beside the wizard: a window of its own, which the wizard can be in front of
+    // (not a dialog of the wizard, which the window manager keeps above it).
+    void helpIsAWindowOfItsOwn()
+    {
+        QWidget owner;
+        showOwner(owner, QPoint(100, 100));
+        frmHelp* help = frmHelp::open(0, &owner);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QCOMPARE(help->windowType(), Qt::Window);
+        QVERIFY(!help->parentWidget());
+        QVERIFY(!help->windowHandle()->transientParent());
+        QVERIFY(!help->isModal());
+        // once the wizard is in front again, it stays so
+        owner.raise();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QVERIFY(!help->isActiveWindow());
+        QVERIFY(help->isVisible());
+    }
+
+    // Where the screen has room, help opens beside the wizard, covering none of it.
+    void helpOpensBesideTheWizard_data()
+    {
+        QTest::addColumn<QPoint>("wizardPlace");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("wizard at the left") << QPoint(40, 200) << "right";
+        QTest::newRow("wizard at the right edge") << QPoint(1280 - 434 - 10, 200) << "left";
+        QTest::newRow("wizard on the narrower screen") << QPoint(1300, 40) << "below";
+    }
+    void helpOpensBesideTheWizard()
+    {
+        QFETCH(QPoint, wizardPlace);
+        QFETCH(QString, side);
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->geometry();
+        if (screens != TestScreens::geometries())
+            QSKIP("needs the test screens of the offscreen platform");
+        QWidget owner;
+        showOwner(owner, wizardPlace);
+        frmHelp* help = frmHelp::open(4, &owner);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const QRect wizard = owner.frameGeometry();
+        const QRect beside = help->frameGeometry();
+        QVERIFY2(!beside.intersects(wizard),
+                 qPrintable(QStringLiteral("help at %1,%2, the wizard at %3,%4")
+                                .arg(beside.x()).arg(beside.y()).arg(wizard.x()).arg(wizard.y())));
+        QVERIFY(owner.screen()->availableGeometry().contains(beside));
+        if (side == "right")
+            QCOMPARE(beside.left(), wizard.right() + 1);
+        else if (side == "left")
+            QCOMPARE(beside.right(), wizard.left() - 1);
+        else
+            QCOMPARE(beside.top(), wizard.bottom() + 1);
+        if (side != "below")
+            QCOMPARE(beside.top(), wizard.top());
+        QCOMPARE(help->List1->currentRow(), 4);
+
+        // Brought forward again, it stays where the user has put it.
+        help->move(beside.topLeft() + QPoint(5, 7));
+        QTRY_COMPARE(help->frameGeometry().topLeft(), beside.topLeft() + QPoint(5, 7));
+        QCOMPARE(frmHelp::open(2, &owner), help);
+        QCOMPARE(help->frameGeometry().topLeft(), beside.topLeft() + QPoint(5, 7));
+        QCOMPARE(help->List1->currentRow(), 4);
+    }
+
+    // Help is for the wizard: it goes when the wizard goes.
+    void helpEndsWithTheWizard()
+    {
+        auto owner = std::make_unique<QWidget>();
+        showOwner(*owner, QPoint(40, 40));
+        QPointer<frmHelp> help = frmHelp::open(0, owner.get());
+        QVERIFY(help);
+        owner.reset();
+        QVERIFY(!help);
+        QVERIFY(!frmHelp::current());
+    }
+
     void statusBox()
     {
         frmStatus status;
@@ -154,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrmHelp)
+RW_TEST_MAIN_WITH_TEST_SCREENS(TestFrmHelp)
 #include "tst_frmhelp.moc"

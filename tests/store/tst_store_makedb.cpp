@@ -2,6 +2,8 @@
 // that opens at start-up, and never touches a file that is there already.
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
+#include "store/DatabaseUpgrade.h"
+#include "store/GroupStatements.h"
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
@@ -62,9 +64,17 @@ private slots:
         ScriptedPrompter prompter;
         QVERIFY(openDatabaseAtStartup(dir.paths(), prompter, kMain));
         QVERIFY(prompter.calls.isEmpty());
-        QSqlQuery q(QSqlDatabase::database(kMain));
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tblServers")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+        q.finish();
+        // The current layout: nothing to upgrade, and group names compared exactly.
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        GroupAppender appender(db, 1);
+        QCOMPARE(appender.append("alt.Case.test"), GroupAppender::Outcome::Stored);
+        QCOMPARE(appender.append("alt.case.test"), GroupAppender::Outcome::Stored);
+        QCOMPARE(appender.append("alt.case.test"), GroupAppender::Outcome::Known);
     }
 
     // A rebuild runs the maker again: a user's database, or any other file there, stays as it is.

@@ -1,6 +1,7 @@
 // Opening rw.mdb at start-up and compacting it, on real files.
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
+#include "store/DatabaseUpgrade.h"
 #include "store/GroupStatements.h"
 
 #include "ScriptedPrompter.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
@@ -61,8 +63,49 @@ void addGroups(QSqlDatabase db, int serverID, int count)
     db.transaction();
     GroupAppender appender(db, serverID);
     for (int i = 0; i < count; ++i)
-        appender.append(QStringLiteral("alt.group.number%1").arg(i));
+        appender.append("alt.group.number" + QByteArray::number(i));
     db.commit();
+}
+
+// Makes a database file of the first layout (rw-layout-0.sql beside this test), as the first
+// builds made it. False when it cannot be made.
+bool makeFirstLayoutFile(const QString& path)
+{
+    QFile schema(QFINDTESTDATA("rw-layout-0.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(schema.readAll()).split('\n'))
+        if (!line.trimmed().startsWith(QStringLiteral("--")))
+            lines << line;
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "layout0");
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString& statement : lines.join('\n').split(';'))
+            if (ok && !statement.trimmed().isEmpty())
+                ok = QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("layout0"));
+    return ok;
+}
+
+// Every row of tblMaster with its name as stored (type and bytes) and all its flags.
+QStringList storedRows(QSqlDatabase db)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT ID, ServerID, typeof(Details), hex(CAST(Details AS BLOB)), "
+                          "List1, List2, List15 FROM tblMaster ORDER BY ID"));
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < 7; ++i)
+            fields << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        out << fields.join('|');
+    }
+    return out;
 }
 
 // Run in a child process as another user: opens the database of the given program folder and
@@ -258,7 +301,7 @@ private slots:
         QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 10);
         QVERIFY(QFileInfo(paths().databaseFile()).size() < big / 4);
         QVERIFY(!QFile::exists(paths().compactionFile()));
-        QVERIFY(GroupAppender(db, 2).append(QStringLiteral("after.shrink")));
+        QCOMPARE(GroupAppender(db, 2).append("after.shrink"), GroupAppender::Outcome::Stored);
         QVERIFY(hasListMainTable(db));
     }
 
@@ -330,11 +373,11 @@ private slots:
         // Later statements work on the untouched file, through both connections.
         QVERIFY(db.isOpen());
         QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 500);
-        QVERIFY(GroupAppender(db, 1).append(QStringLiteral("after.failure")));
+        QCOMPARE(GroupAppender(db, 1).append("after.failure"), GroupAppender::Outcome::Stored);
         if (other.isOpen()) {
             reading.finish();
             QCOMPARE(countRows(other, QStringLiteral("tblMaster")), 501);
-            QVERIFY(GroupAppender(other, 1).append(QStringLiteral("from.other")));
+            QCOMPARE(GroupAppender(other, 1).append("from.other"), GroupAppender::Outcome::Stored);
             QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 502);
         }
         if (cause != QLatin1String("blocked"))
@@ -356,6 +399,109 @@ private slots:
         QVERIFY(prompter_.calls.isEmpty());
         QVERIFY(!QFile::exists(paths().databaseFile()));
         QVERIFY(!QFile::exists(paths().compactionFile()));
+    }
+
+    // A database the first builds made, with their data: the first opening brings it up to the
+    // current layout once. The key then compares names exactly, each name the earlier import
+    // had decoded as Latin-1 is the server's bytes again, and every row keeps its key and flags.
+    void firstLayoutUpgradedOnce()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeFirstLayoutFile(path));
+        {
+            // What the earlier build stored: server bytes decoded as Latin-1, kept as text.
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('One'), ('Two')"));
+            QVERIFY(q.prepare("INSERT INTO tblMaster (Details, ServerID, List1, List2, List15) "
+                              "VALUES (?, ?, ?, ?, ?)"));
+            const QList<QVariantList> rows = {
+                {QString::fromLatin1("alt.Case.test"), 1, "Y", "N", QVariant()},
+                {QString::fromLatin1("alt.caf\xE9"), 1, "Y", QVariant(), "Y"},         // Latin-1
+                {QString::fromLatin1("alt.caf\xC3\xA9"), 1, "N", "Y", QVariant()},     // UTF-8
+                {QString::fromLatin1("misc.test"), 1, QVariant(), QVariant(), "Y"},
+                {QString::fromLatin1("alt.caf\xE9"), 2, "Y", "Y", "Y"},
+            };
+            for (const QVariantList& row : rows) {
+                for (int i = 0; i < row.size(); ++i)
+                    q.bindValue(i, row[i]);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            // The first layout's key compares names without regard to case.
+            q.bindValue(0, QStringLiteral("alt.case.test"));
+            q.bindValue(1, 1);
+            QVERIFY(!q.exec());
+            q.finish();
+            QCOMPARE(layoutVersion(db), 0);
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        const QStringList upgraded = {
+            "1|1|text|" + QByteArray("alt.Case.test").toHex().toUpper() + "|Y|N|NULL",
+            "2|1|blob|" + QByteArray("alt.caf\xE9").toHex().toUpper() + "|Y|NULL|Y",
+            "3|1|text|" + QByteArray("alt.caf\xC3\xA9").toHex().toUpper() + "|N|Y|NULL",
+            "4|1|text|" + QByteArray("misc.test").toHex().toUpper() + "|NULL|NULL|Y",
+            "5|2|blob|" + QByteArray("alt.caf\xE9").toHex().toUpper() + "|Y|Y|Y",
+        };
+        QCOMPARE(storedRows(db), upgraded);
+        QList<QByteArray> list1;
+        QVERIFY(GroupStatements::readListGroups(db, 1, 1, list1));
+        QCOMPARE(list1, (QList<QByteArray>{"alt.Case.test", "alt.caf\xE9"}));
+
+        // A refreshed download now adds the case-distinct group and finds the known ones.
+        {
+            // (Its statements go before the connection closes.)
+            using Outcome = GroupAppender::Outcome;
+            GroupAppender appender(db, 1);
+            QCOMPARE(appender.append("alt.case.test"), Outcome::Stored);
+            QCOMPARE(appender.append("alt.Case.test"), Outcome::Known);
+            QCOMPARE(appender.append("alt.caf\xE9"), Outcome::Known);
+            QCOMPARE(appender.append("alt.caf\xC3\xA9"), Outcome::Known);
+        }
+
+        // The next start finds the current layout and changes nothing, not even a text name
+        // that the upgrade would have read as Latin-1.
+        QSqlQuery q(db);
+        const QString summer = QStringLiteral("alt.\u00e9t\u00e9");
+        QVERIFY(q.prepare(QStringLiteral("UPDATE tblMaster SET Details = ? WHERE ID = 4")));
+        q.addBindValue(summer);
+        QVERIFY(q.exec());
+        q.finish();
+        const QStringList before = storedRows(db);
+        db = QSqlDatabase();
+        closeConnection(kMain);
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QCOMPARE(storedRows(QSqlDatabase::database(kMain)), before);
+        QVERIFY(before.contains("4|1|text|" + summer.toUtf8().toHex().toUpper() + "|NULL|NULL|Y"));
+    }
+
+    // A database of the first layout that another program holds locked still opens; the upgrade
+    // waits for the next start, and the file stays as it was.
+    void upgradeWaitsForALockedFile()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeFirstLayoutFile(path));
+        QSqlDatabase other = openConnection(path, QStringLiteral("other"));
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(lock.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')")));
+
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), 0);
+
+        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+        lock.finish();
+        other = QSqlDatabase();
+        closeConnection(QStringLiteral("other"));
+        closeConnection(kMain);
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), kLayoutVersion);
     }
 
     // The maker of the empty file never replaces a file that is there.

@@ -1,5 +1,6 @@
 // The statements on tblServers and tblMaster, run on a real database file.
 #include "store/DatabaseConnection.h"
+#include "store/GroupName.h"
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
@@ -28,6 +29,17 @@ const QStringList kGroups = {
     QStringLiteral("misc.test"),         QStringLiteral("comp.lang.c"),
 };
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Names beyond ASCII: valid UTF-8 (é, Cyrillic) and a Latin-1 byte (\xE9).
+const QByteArray kUtf8Cafe = "alt.caf\xC3\xA9";
+const QByteArray kLatin1Cafe = "fr.caf\xE9";
+const QByteArray kCyrillicNews = "ru.\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8";
+
 } // namespace
 
 class TestStoreStatements : public QObject {
@@ -52,7 +64,8 @@ class TestStoreStatements : public QObject {
     {
         GroupAppender appender(db_, serverID);
         for (const QString& name : names)
-            QVERIFY2(appender.append(name), qPrintable(name));
+            QVERIFY2(appender.append(name.toUtf8()) == GroupAppender::Outcome::Stored,
+                     qPrintable(name));
     }
 
     void setFlag(int serverID, const QString& details, int slot, const QVariant& flag)
@@ -73,25 +86,20 @@ class TestStoreStatements : public QObject {
         QSqlQuery q(db_);
         const QString column = slotColumn(slot, "");
         q.prepare(flag.isNull()
-                      ? QStringLiteral("SELECT Details FROM tblMaster WHERE ServerID = ? AND %1 "
-                                       "IS NULL ORDER BY Details").arg(column)
-                      : QStringLiteral("SELECT Details FROM tblMaster WHERE ServerID = ? AND %1 "
-                                       "= ? ORDER BY Details").arg(column));
+                      ? QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster WHERE "
+                                       "ServerID = ? AND %1 IS NULL ORDER BY Details").arg(column)
+                      : QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster WHERE "
+                                       "ServerID = ? AND %1 = ? ORDER BY Details").arg(column));
         q.addBindValue(serverID);
         if (!flag.isNull())
             q.addBindValue(flag);
         QStringList out;
         if (q.exec())
             while (q.next())
-                out << q.value(0).toString();
-        return out;
+                out << groupNameText(q.value(0).toByteArray());
+        return sorted(out);
     }
 
-    static QStringList sorted(QStringList list)
-    {
-        list.sort();
-        return list;
-    }
 
 private slots:
     void init()
@@ -259,16 +267,19 @@ private slots:
                  QStringList({QStringLiteral("alt.binaries.other")}));
     }
 
-    // Statement 12: one server's group once, whatever the case of its name.
+    // Statement 12: one server's group once; a name that differs only in case is another group
+    // (group names are case-sensitive on the wire).
     void appendRefusesKnownGroups()
     {
+        using Outcome = GroupAppender::Outcome;
         GroupAppender appender(db_, server1_);
-        QVERIFY(!appender.append(QStringLiteral("misc.test")));
-        QVERIFY(!appender.append(QStringLiteral("MISC.Test")));
-        QVERIFY(appender.append(QStringLiteral("misc.new")));
+        QCOMPARE(appender.append("misc.test"), Outcome::Known);
+        QCOMPARE(appender.append("MISC.Test"), Outcome::Stored);
+        QCOMPARE(appender.append("misc.new"), Outcome::Stored);
+        QCOMPARE(appender.append("MISC.Test"), Outcome::Known);
         GroupAppender other(db_, server2_);
-        QVERIFY(other.append(QStringLiteral("misc.test")));
-        QCOMPARE(groupsFlagged(server1_, 1, QVariant()).size(), kGroups.size() + 1);
+        QCOMPARE(other.append("misc.test"), Outcome::Stored);
+        QCOMPARE(groupsFlagged(server1_, 1, QVariant()).size(), kGroups.size() + 2);
     }
 
     // Statement 15: select by keyword.
@@ -327,6 +338,78 @@ private slots:
         QVERIFY(groupsFlagged(server1_, 6, QVariant()).contains(QStringLiteral("comp.lang.c")));
     }
 
+    // Names beyond ASCII, stored as the server's bytes: valid UTF-8 as text, other bytes (here
+    // Latin-1) as a blob. The keyword statements and the find fold case for every letter and
+    // match the same rows; the list reads back the exact bytes; the grid shows Latin-1 bytes
+    // decoded as Latin-1.
+    void namesBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("selected");
+        const QString utf8Cafe = groupNameText(kUtf8Cafe);
+        const QString latin1Cafe = QString::fromUtf8("fr.caf\xC3\xA9");
+        const QString news = groupNameText(kCyrillicNews);
+        QTest::newRow("CAFÉ") << QString::fromUtf8("CAF\xC3\x89")
+                              << QStringList{utf8Cafe, latin1Cafe};
+        QTest::newRow("é") << QString::fromUtf8("\xC3\xA9") << QStringList{utf8Cafe, latin1Cafe};
+        QTest::newRow("Cyrillic capitals")
+            << QString::fromUtf8("\xD0\x9D\xD0\x9E\xD0\x92\xD0\x9E\xD0\xA1\xD0\xA2\xD0\x98")
+            << QStringList{news};
+        QTest::newRow("E is not É") << "CAFE" << QStringList{"alt.CAFE.plain"};
+        QTest::newRow("raw Latin-1 byte is no keyword") << QString::fromLatin1("\xE9\xE9")
+                                                       << QStringList{};
+    }
+    void namesBeyondAscii()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, selected);
+        const QList<QByteArray> names = {kUtf8Cafe, kLatin1Cafe, kCyrillicNews, "alt.CAFE.plain"};
+        const int server = addServer(QStringLiteral("Beyond ASCII"));
+        {
+            GroupAppender appender(db_, server);
+            for (const QByteArray& name : names)
+                QCOMPARE(appender.append(name), GroupAppender::Outcome::Stored);
+            // The same bytes again are the same group, as text and as a blob.
+            QCOMPARE(appender.append(kLatin1Cafe), GroupAppender::Outcome::Known);
+            QCOMPARE(appender.append(kUtf8Cafe), GroupAppender::Outcome::Known);
+        }
+        QSqlQuery types(db_);
+        QVERIFY(types.exec(QStringLiteral("SELECT count(*) FROM tblMaster WHERE ServerID = %1 "
+                                          "AND typeof(Details) = 'blob'").arg(server)));
+        QVERIFY(types.next());
+        QCOMPARE(types.value(0).toInt(), 1);
+
+        int changed = -1;
+        QVERIFY(GroupStatements::selectByKeyword(db_, server, 2, keyword, &changed));
+        QCOMPARE(groupsFlagged(server, 2, QStringLiteral("Y")), sorted(selected));
+        QCOMPARE(changed, selected.size());
+        QList<QByteArray> members;
+        QVERIFY(readListGroups(db_, server, 2, members));
+        for (const QByteArray& member : members)
+            QVERIFY(names.contains(member));
+        QCOMPARE(members.size(), selected.size());
+
+        // The find over the grid's rows matches exactly the rows the statement flagged.
+        QSqlQueryModel model;
+        QVERIFY(setupSelectionModel(model, db_, server, 2));
+        QStringList shown, found;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.data(model.index(row, kGroupNameColumn)).toString();
+        for (int row = findGroupRow(model, keyword, 0); row >= 0;
+             row = findGroupRow(model, keyword, row + 1))
+            found << shown[row];
+        QCOMPARE(sorted(found), sorted(selected));
+        QCOMPARE(sorted(shown),
+                 sorted(QStringList{"alt.CAFE.plain", groupNameText(kUtf8Cafe),
+                                    QString::fromUtf8("fr.caf\xC3\xA9"),
+                                    groupNameText(kCyrillicNews)}));
+
+        // Unselect matches the same way.
+        QVERIFY(GroupStatements::unselectByKeyword(db_, server, 2, keyword, &changed));
+        QCOMPARE(changed, selected.size());
+        QCOMPARE(groupsFlagged(server, 2, QStringLiteral("Y")), QStringList{});
+    }
+
     // Statements 13 and 17: the members of a list, read and counted.
     void membersReadAndCounted()
     {
@@ -337,10 +420,10 @@ private slots:
         int count = -1;
         QVERIFY(countSelected(db_, server1_, 15, count));
         QCOMPARE(count, 2); // a lower-case flag counts as well
-        QStringList members;
+        QList<QByteArray> members;
         QVERIFY(readListGroups(db_, server1_, 15, members));
-        QCOMPARE(sorted(members),
-                 QStringList({QStringLiteral("comp.lang.c"), QStringLiteral("misc.test")}));
+        std::sort(members.begin(), members.end());
+        QCOMPARE(members, (QList<QByteArray>{"comp.lang.c", "misc.test"}));
     }
 
     // Statement 14: members first, then non-members, then groups never flagged; each by name.
@@ -449,7 +532,7 @@ private slots:
         ServerRow row;
         QVERIFY(readServer(db_, *vault_, server1_, row));
         QString email;
-        QStringList groups;
+        QList<QByteArray> groups;
         int count = 0;
         QSqlQueryModel model;
         const QList<std::pair<const char*, std::function<bool()>>> statements = {

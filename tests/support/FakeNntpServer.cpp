@@ -18,7 +18,11 @@ void FakeNntpServer::onNewConnection()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        if (!greeting.isEmpty())
+        if (onGreeting && onGreeting(*this))
+            continue;
+        if (!greetingPieces.isEmpty())
+            sendInPieces(greetingPieces);
+        else if (!greeting.isEmpty())
             send(greeting);
     }
 }

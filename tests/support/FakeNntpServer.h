@@ -22,6 +22,11 @@ public:
 
     // Sent when a client connects; empty sends nothing.
     QByteArray greeting = "200 fake news server ready (posting ok)\r\n";
+    // When not empty, sent instead of `greeting` as sendInPieces sends pieces.
+    QList<QByteArray> greetingPieces;
+    // A client connected; return true when the handler greeted it (or chose not to), instead
+    // of `greeting` and `greetingPieces`.
+    std::function<bool(FakeNntpServer&)> onGreeting;
     // Answered to LIST, one group name a line.
     QList<QByteArray> groups;
     // A command line arrived (without its CR LF); return true when the handler answered it.

@@ -1,5 +1,7 @@
-// Start-up of the main window on an empty and on a saved settings store, the store after a
-// close, and the start-up refusal of a missing database.
+// Start-up of the main window on an empty and on a saved settings store (the saved place kept
+// only on a screen), help opened beside the window, the store after a close, and the start-up
+// refusal of a missing database.
+#include "TestScreens.h"
 #include "WizardFixture.h"
 
 #include "help/frmHelp.h"
@@ -15,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
+#include <QWindow>
 
 namespace {
 
@@ -49,6 +53,15 @@ void writeSettings(const QList<QPair<QString, QString>>& values)
     for (const auto& [key, value] : values)
         store.write(key, value);
     store.sync();
+}
+
+// True when the screens are the test screens (the offscreen platform as ctest runs it).
+bool onTestScreens()
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    return screens == TestScreens::geometries();
 }
 
 const QStringList kSavedKeys = {"MainTop", "MainLeft", "UseBodyFile", "SubjectCount",
@@ -303,6 +316,59 @@ private slots:
         QCOMPARE(f.w->x(), 100);
     }
 
+    // A saved place is kept when the whole window is on the screens there; else the window
+    // opens centred on the primary screen, not with only its title bar in view.
+    void savedPlaceKeptOnlyOnAScreen_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QPoint>("place");
+        // the test screens: 1280 x 1024 (primary), and 1024 x 768 to its right
+        const QPoint centred((1280 - 430) / 2, (1024 - 294) / 2);
+        QTest::newRow("on the primary screen") << " 1500" << " 3000" << QPoint(100, 200);
+        QTest::newRow("on the second screen") << " 21000" << " 1500" << QPoint(1400, 100);
+        QTest::newRow("across both screens") << " 18000" << " 1500" << QPoint(1200, 100);
+        QTest::newRow("right of every screen") << " 45000" << " 1500" << centred;
+        QTest::newRow("below the smaller screen") << " 21000" << " 12000" << centred;
+        QTest::newRow("only the title bar on screen") << " 1500" << " 15000" << centred;
+        QTest::newRow("above the screens") << " 1500" << "-3000" << centred;
+        QTest::newRow("damaged, huge") << " 1500" << " 2147483647" << centred;
+        QTest::newRow("left only, off the screens") << " 45000" << " 0" << centred;
+    }
+    void savedPlaceKeptOnlyOnAScreen()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, top);
+        QFETCH(QPoint, place);
+        if (!onTestScreens())
+            QSKIP("needs the test screens of the offscreen platform");
+        writeSettings({{"MainLeft", left}, {"MainTop", top}});
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        QCOMPARE(f.w->frameGeometry().topLeft(), place);
+        QVERIFY(f.w->screen()->geometry().intersects(f.w->frameGeometry()));
+    }
+
+    // F1 opens help beside the wizard, as a window of its own.
+    void helpOpensBesideTheWizard()
+    {
+        if (!onTestScreens())
+            QSKIP("needs the test screens of the offscreen platform");
+        writeSettings({{"MainLeft", " 600"}, {"MainTop", " 3000"}});
+        WizardFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.showActive());
+        QTest::keyClick(f.w->cmdNext, Qt::Key_F1);
+        frmHelp* help = frmHelp::current();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QCOMPARE(help->List1->currentRow(), 0);
+        const QRect wizard = f.w->frameGeometry();
+        QCOMPARE(help->frameGeometry().topLeft(), QPoint(wizard.right() + 1, wizard.top()));
+        QVERIFY(!help->windowHandle()->transientParent());
+    }
+
     void savedSubjectsSkipTheMissingOnes()
     {
         writeSettings({{"SubjectCount", " 4"},
@@ -386,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWizardStartup)
+RW_TEST_MAIN_WITH_TEST_SCREENS(TestWizardStartup)
 #include "tst_wizardstartup.moc"

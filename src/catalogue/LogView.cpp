@@ -1,0 +1,345 @@
+#include "catalogue/LogView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+namespace {
+// Room left and right of a line's text, in pixels.
+constexpr int kTextMargin = 3;
+} // namespace
+
+// Paints one line: in the selection's colours when it is selected, the text on one line from
+// the left, a focus frame on the current line while the view has the focus. The text is laid out
+// once, by drawing it, and the width it took is noted for the horizontal scroll bar.
+class LogLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    mutable int widestPainted = 0;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled)
+                                               ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active)
+                                               ? QPalette::Active
+                                               : QPalette::Inactive;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        QRect drawn;
+        painter->drawText(option.rect.adjusted(kTextMargin, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString(), &drawn);
+        widestPainted = std::max(widestPainted, drawn.width() + 2 * kTextMargin);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor =
+                option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+            const QWidget* widget = option.widget;
+            (widget ? widget->style() : QApplication::style())
+                ->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+    }
+};
+
+LogView::LogView(QWidget* parent)
+    : QAbstractItemView(parent), lines_(new QStandardItemModel(0, 1, this)),
+      lineDelegate_(new LogLineDelegate(this))
+{
+    setModel(lines_);
+    setItemDelegate(lineDelegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    // The vertical scroll bar counts rows, the horizontal one pixels.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    fitRowHeight();
+    // Every pass of the event loop (every pump, every round of a wait) begins with one of
+    // these signals; the new lines are taken in then. (Posting an event for it would wake the
+    // event loop through the system once more for every line.)
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &LogView::followNewLines);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &LogView::followNewLines);
+    }
+}
+
+LogView::~LogView()
+{
+    qDeleteAll(newLines_);
+}
+
+void LogView::addLine(const QString& line)
+{
+    newLines_.append(new QStandardItem(line)); // never edited: edit() refuses
+}
+
+void LogView::followNewLines()
+{
+    if (newLines_.isEmpty())
+        return;
+    lines_->invisibleRootItem()->appendRows(newLines_);
+    newLines_.clear();
+    updateGeometries();
+    setCurrentRow(lines_->rowCount() - 1);
+    viewport()->update();
+}
+
+void LogView::clear()
+{
+    qDeleteAll(newLines_);
+    newLines_.clear();
+    lines_->removeRows(0, lines_->rowCount());
+    widest_ = 0;
+    horizontalScrollBar()->setValue(0);
+    updateGeometries();
+    viewport()->update();
+}
+
+int LogView::count() const
+{
+    return lines_->rowCount() + int(newLines_.size());
+}
+
+QStandardItem* LogView::item(int row) const
+{
+    const int shown = lines_->rowCount();
+    if (row < shown)
+        return lines_->item(row);
+    return newLines_.value(row - shown);
+}
+
+int LogView::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void LogView::setCurrentRow(int row)
+{
+    const QModelIndex index = lines_->index(row, 0);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+bool LogView::edit(const QModelIndex&, EditTrigger, QEvent*)
+{
+    return false;
+}
+
+void LogView::fitRowHeight()
+{
+    rowHeight_ = std::max(1, fontMetrics().height() + 2);
+    updateGeometries();
+}
+
+void LogView::changeEvent(QEvent* event)
+{
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowHeight();
+}
+
+int LogView::rowsInView() const
+{
+    return std::max(1, viewport()->height() / rowHeight_);
+}
+
+int LogView::firstRowInView() const
+{
+    return verticalScrollBar()->value();
+}
+
+int LogView::rowAt(int y) const
+{
+    return firstRowInView() + (y >= 0 ? y / rowHeight_ : -1);
+}
+
+QRect LogView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != lines_)
+        return {};
+    const int width = std::max(widest_, viewport()->width());
+    return {-horizontalOffset(), (index.row() - firstRowInView()) * rowHeight_, width,
+            rowHeight_};
+}
+
+void LogView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int first = firstRowInView();
+    const int rows = rowsInView();
+    QScrollBar* bar = verticalScrollBar();
+    switch (hint) {
+    case PositionAtTop:
+        bar->setValue(row);
+        break;
+    case PositionAtBottom:
+        bar->setValue(row - rows + 1);
+        break;
+    case PositionAtCenter:
+        bar->setValue(row - rows / 2);
+        break;
+    case EnsureVisible:
+        if (row < first)
+            bar->setValue(row);
+        else if (row >= first + rows)
+            bar->setValue(row - rows + 1);
+        break;
+    }
+}
+
+QModelIndex LogView::indexAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    if (point.y() < 0 || row >= lines_->rowCount())
+        return {};
+    return lines_->index(row, 0);
+}
+
+QModelIndex LogView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int last = lines_->rowCount() - 1;
+    if (last < 0)
+        return {};
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    int to = row;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        to = row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        to = row + 1;
+        break;
+    case MovePageUp:
+        to = row - rowsInView();
+        break;
+    case MovePageDown:
+        to = row + rowsInView();
+        break;
+    case MoveHome:
+        to = 0;
+        break;
+    case MoveEnd:
+        to = last;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return lines_->index(std::clamp(to, 0, last), 0);
+}
+
+int LogView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int LogView::verticalOffset() const
+{
+    return firstRowInView() * rowHeight_;
+}
+
+bool LogView::isIndexHidden(const QModelIndex&) const
+{
+    return false;
+}
+
+void LogView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const int last = lines_->rowCount() - 1;
+    if (last < 0)
+        return;
+    const QRect r = rect.normalized();
+    const int from = std::clamp(rowAt(r.top()), 0, last);
+    const int to = std::clamp(rowAt(r.bottom()), 0, last);
+    selectionModel()->select(QItemSelection(lines_->index(from, 0), lines_->index(to, 0)),
+                             command);
+}
+
+QRegion LogView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Only the part of each selected range that is on screen.
+    const int first = firstRowInView();
+    const int last = first + rowsInView();
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const int top = std::max(range.top(), first);
+        const int bottom = std::min(range.bottom(), last);
+        if (top <= bottom)
+            region += visualRect(lines_->index(top, 0)).united(visualRect(lines_->index(bottom, 0)));
+    }
+    return region;
+}
+
+void LogView::updateGeometries()
+{
+    QScrollBar* v = verticalScrollBar();
+    v->setSingleStep(1);
+    v->setPageStep(rowsInView());
+    v->setRange(0, std::max(0, lines_->rowCount() - rowsInView()));
+    QScrollBar* h = horizontalScrollBar();
+    h->setSingleStep(std::max(1, rowHeight_));
+    h->setPageStep(viewport()->width());
+    h->setRange(0, std::max(0, widest_ - viewport()->width()));
+    QAbstractItemView::updateGeometries();
+}
+
+void LogView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void LogView::widenTo(int width)
+{
+    if (width <= widest_)
+        return;
+    widest_ = width;
+    updateGeometries();
+}
+
+void LogView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    const int first = std::max(0, rowAt(event->rect().top()));
+    const int last = std::min(lines_->rowCount() - 1, rowAt(event->rect().bottom()));
+    lineDelegate_->widestPainted = 0;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = lines_->index(row, 0);
+        QStyleOptionViewItem o = option;
+        o.rect = visualRect(index);
+        if (selectionModel()->isSelected(index))
+            o.state |= QStyle::State_Selected;
+        if (index == current && hasFocus())
+            o.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, o, index);
+    }
+    // Widened after this painting; the scroll bar's change paints the view again.
+    const int widest = lineDelegate_->widestPainted;
+    if (widest > widest_)
+        QMetaObject::invokeMethod(this, [this, widest] { widenTo(widest); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,105 @@
+#include "store/DatabaseUpgrade.h"
+
+#include "store/GroupName.h"
+
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Runs `sql`; on failure notes the engine's words in `error`.
+bool run(QSqlDatabase& db, const QString& sql, QString& error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
+// The earlier import stored each name decoded as Latin-1, so a name's characters are the
+// server's bytes; a name holding a character beyond Latin-1 did not come from it and stays.
+bool restoreServerBytes(QSqlDatabase& db, QString& error)
+{
+    QList<std::pair<qint64, QString>> rows;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // Only text that is not plain ASCII (more bytes than characters) can differ.
+        const QString sql = QStringLiteral(
+            "SELECT ID, Details FROM tblMaster WHERE typeof(Details) = 'text' "
+            "AND length(Details) <> length(CAST(Details AS BLOB))");
+        if (!q.exec(sql)) {
+            error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            rows.append({q.value(0).toLongLong(), q.value(1).toString()});
+    }
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE tblMaster SET Details = ? WHERE ID = ?"));
+    for (const auto& [id, text] : rows) {
+        const bool latin1 =
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xff; });
+        if (!latin1)
+            continue;
+        const QByteArray bytes = text.toLatin1();
+        update.bindValue(0, isUtf8GroupName(bytes) ? QVariant(QString::fromUtf8(bytes))
+                                                   : QVariant(bytes));
+        update.bindValue(1, id);
+        if (!update.exec()) {
+            error = update.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Layout 1. The old key goes first: while names are restored one by one, two of them may
+// briefly be equal (alt.café as the server's UTF-8, and as a Latin-1 name read wrongly).
+bool upgradeToExactNames(QSqlDatabase& db, QString& error)
+{
+    return run(db, QStringLiteral("DROP INDEX IF EXISTS ixMasterServerDetails"), error)
+           && restoreServerBytes(db, error)
+           && run(db,
+                  QStringLiteral("CREATE UNIQUE INDEX ixMasterServerDetails ON tblMaster "
+                                 "(ServerID, Details COLLATE BINARY)"),
+                  error);
+}
+
+} // namespace
+
+int layoutVersion(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+bool upgradeDatabase(QSqlDatabase& db, QString* error)
+{
+    QString why;
+    const int version = layoutVersion(db);
+    if (version < 0) {
+        why = QStringLiteral("the layout number cannot be read");
+    } else if (version < kLayoutVersion) {
+        if (!db.transaction()) {
+            why = db.lastError().text();
+        } else if (upgradeToExactNames(db, why)
+                   && run(db, QStringLiteral("PRAGMA user_version = %1").arg(kLayoutVersion), why)
+                   && !db.commit()) {
+            why = db.lastError().text();
+        }
+        if (!why.isEmpty())
+            db.rollback();
+    }
+    if (error)
+        *error = why;
+    return why.isEmpty();
+}

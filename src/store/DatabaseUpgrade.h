@@ -1,0 +1,18 @@
+#pragma once
+// Bringing a database of an earlier layout up to the current one, once, when it is opened.
+#include <QSqlDatabase>
+#include <QString>
+
+// The layout number of rw.mdb, kept in the file's user_version (schema.sql sets it). Files made
+// before the number existed read 0.
+//   1: the key on (ServerID, Details) compares group names exactly; Details holds each name as
+//      the server's bytes (text when valid UTF-8, else a blob).
+inline constexpr int kLayoutVersion = 1;
+
+// The layout number of the file open on `db`; -1 when it cannot be read.
+int layoutVersion(const QSqlDatabase& db);
+
+// Upgrades the file open on `db` when its layout number is lower than kLayoutVersion, in one
+// transaction, so a failure leaves the file as it was; rows and list flags are kept. False,
+// with the engine's words in `error`, when the upgrade failed.
+bool upgradeDatabase(QSqlDatabase& db, QString* error = nullptr);

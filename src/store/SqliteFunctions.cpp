@@ -1,0 +1,90 @@
+#include "store/SqliteFunctions.h"
+
+#include "store/GroupName.h"
+#include "store/GroupStatements.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The bytes of a value as stored: a text's UTF-8 form, or a blob.
+QByteArrayView storedBytes(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return {text, sqlite3_value_bytes(value)};
+    }
+    const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+    return {blob, sqlite3_value_bytes(value)};
+}
+
+void groupText(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArrayView bytes = storedBytes(argv[0]);
+    if (type == SQLITE_TEXT && isUtf8GroupName(bytes)) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const QByteArray text = groupNameText(bytes).toUtf8();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void deleteKeyword(void* keyword)
+{
+    delete static_cast<QString*>(keyword);
+}
+
+void keywordMatch(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    // The keyword is the same for every row of a statement: decoded once.
+    auto* keyword = static_cast<QString*>(sqlite3_get_auxdata(context, 1));
+    if (!keyword) {
+        keyword = new QString(QString::fromUtf8(storedBytes(argv[1])));
+        sqlite3_set_auxdata(context, 1, keyword, deleteKeyword);
+        keyword = static_cast<QString*>(sqlite3_get_auxdata(context, 1));
+        if (!keyword) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const QString details = groupNameText(storedBytes(argv[0]));
+    sqlite3_result_int(context, GroupStatements::keywordMatches(details, *keyword) ? 1 : 0);
+}
+
+} // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool addGroupNameFunctions(const QSqlDatabase& db)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle)
+        return false;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    return sqlite3_create_function_v2(handle, "rw_group_text", 1, flags, nullptr, groupText,
+                                      nullptr, nullptr, nullptr)
+               == SQLITE_OK
+           && sqlite3_create_function_v2(handle, "rw_keyword_match", 2, flags, nullptr,
+                                         keywordMatch, nullptr, nullptr, nullptr)
+                  == SQLITE_OK;
+}
