@@ -156,6 +156,8 @@ private slots:
                                    "Requesting list from 127.0.0.1...",
                                    "Done downloading news groups from server.", QString(48, '-'),
                                    " Importing groups into RW DB..."}));
+        // The log selects its newest line at the next pass of the event loop.
+        QCoreApplication::processEvents();
         QCOMPARE(f.ws.List1->currentRow(), log.size() - 1);
         for (const QByteArray& c : fake.commands)
             QVERIFY(!c.toUpper().startsWith("AUTHINFO"));
