@@ -1,10 +1,10 @@
-// The group download of the progress window: the log-on, the LIST request, and the
-// group-download branch of the reply handler that writes the list into rw.txt.
-#include "catalogue/frmWS.h"
+#include "catalogue/GroupDownload.h"
 
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
+#include "engine/NntpConversation.h"
+#include "engine/NntpDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +24,18 @@ bool startsWithCode(QByteArrayView line, const char* code)
 }
 } // namespace
 
-void frmWS::downloadGroups(const QString& host, const QString& user, const QString& pass,
-                           qint16 theServerID, qint16 timeout)
+GroupDownload::GroupDownload(NntpConversation& conv, NntpDisplay& display, Prompter& prompter,
+                             EventPump& pump, const ProgramPaths& paths, QObject* parent)
+    : QObject(parent), conv_(conv), display_(display), prompter_(prompter), pump_(pump),
+      paths_(paths), import_(conv, display, prompter, pump, paths, listFile_)
 {
-    if (!isVisible())
-        showWindow();
+    conv_.groupDataHandler = [this](const QByteArray& data) { dataArrival(data); };
+}
+
+void GroupDownload::downloadGroups(const QString& host, const QString& user, const QString& pass,
+                                   qint16 theServerID, qint16 timeout)
+{
+    display_.showWindow();
     NntpSession& s = conv_.s;
     s.importing = false;
     s.passRequested = false;
@@ -44,15 +51,15 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
     listStarted_ = false;
     listEndArrived_ = false;
     receiving_ = false;
-    connect(&conv_.ws(), &QAbstractSocket::disconnected, this, &frmWS::ws_Close,
+    connect(&conv_.ws(), &QAbstractSocket::disconnected, this, &GroupDownload::ws_Close,
             Qt::UniqueConnection);
-    stopAnimation();
-    clearLog();
+    display_.stopAnimation();
+    display_.clearLog();
     s.gettingGroups = true;
     s.serverID = theServerID;
-    setTitle(QStringLiteral("Downloading groups..."));
+    display_.setTitle(QStringLiteral("Downloading groups..."));
     pump_.pump();
-    addLogLine(QStringLiteral("Max timeout...") + QStringLiteral(" ") + QString::number(timeout)
+    display_.addLogLine(QStringLiteral("Max timeout...") + QStringLiteral(" ") + QString::number(timeout)
                + QStringLiteral(" seconds."));
     pump_.pump();
 
@@ -64,21 +71,21 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
         return;
     case NntpConversation::LogOnOutcome::NetworkDown:
     case NntpConversation::LogOnOutcome::GaveUp:
-        closeWindow();
+        display_.closeWindow();
         return;
     case NntpConversation::LogOnOutcome::LogOnFailed:
-        downloadFailureCleanup(4);
+        conv_.failureCleanup(4);
         return;
     }
 
-    setStatus(QStringLiteral("Connected"));
-    addLogLine(QStringLiteral("Requesting list from ") + host + QStringLiteral("..."));
+    display_.setStatus(QStringLiteral("Connected"));
+    display_.addLogLine(QStringLiteral("Requesting list from ") + host + QStringLiteral("..."));
     // The first command waits for the server's greeting.
     conv_.waitFor(s.greeted, timeout);
     if (!s.greeted) {
         if (!s.aborted)
             prompter_.info(kTitle, kUnableToRetrieve);
-        downloadFailureCleanup(2);
+        conv_.failureCleanup(2);
         return;
     }
     if (!listFile_.create(paths_.listFile())) {
@@ -94,7 +101,7 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
     pump_.pump();
 
     s.listAccepted = false;
-    setStatus(QStringLiteral("Requesting List"));
+    display_.setStatus(QStringLiteral("Requesting List"));
     s.listRequested = true;
     listFile_.resetListEnd();
     conv_.send("list \r\n");
@@ -108,69 +115,64 @@ void frmWS::downloadGroups(const QString& host, const QString& user, const QStri
             || !conv_.isConnected())
             break;
         const qint64 secs = qRound64(elapsed / 1000.0);
-        setStatus(QStringLiteral("Requesting List... ") + (secs ? QString::number(secs) : QString())
+        display_.setStatus(QStringLiteral("Requesting List... ") + (secs ? QString::number(secs) : QString())
                   + QStringLiteral(" seconds"));
         pump_.idle();
     }
     if (!s.listAccepted) {
         if (!s.aborted)
             prompter_.info(kTitle, kUnableToRetrieve);
-        downloadFailureCleanup(2);
+        conv_.failureCleanup(2);
         return;
     }
-    setStatus(QStringLiteral("0 Groups"));
+    display_.setStatus(QStringLiteral("0 Groups"));
     receiving_ = true;
     // The list may have come, in part, with a connection that has closed since.
     checkListConnection();
 }
 
-void frmWS::downloadFailureCleanup(int pumps)
-{
-    conv_.failureCleanup(pumps);
-}
-
-void frmWS::closeListFile()
+void GroupDownload::closeListFile()
 {
     listFile_.close();
     conv_.s.listFileNo = -9999;
 }
 
-void frmWS::listFileFailed(const QString& text)
+void GroupDownload::listFileFailed(const QString& text)
 {
     closeListFile();
     conv_.s.aborted = true; // later arrivals stay unread while the message is up
     prompter_.info(kTitle, text);
-    downloadFailureCleanup(4);
+    conv_.failureCleanup(4);
 }
 
-void frmWS::groupDataArrival(const QByteArray& text)
+void GroupDownload::dataArrival(const QByteArray& text)
 {
-    ++groupHandlerDepth_;
-    handleGroupData(text);
+    ++handlerDepth_;
+    handleData(text);
     // Data that arrived while this handler pumped events raised no arrival event of its own
     // (the socket does not signal again from inside its own signal): take it now, in order.
     while (!conv_.s.aborted && conv_.s.gettingGroups && conv_.ws().bytesAvailable() > 0)
-        handleGroupData(conv_.ws().readAll());
-    --groupHandlerDepth_;
+        handleData(conv_.ws().readAll());
+    --handlerDepth_;
     // A close noticed while the handler ran is judged now that every byte has been handled.
-    if (groupHandlerDepth_ == 0)
+    if (handlerDepth_ == 0)
         checkListConnection();
 }
 
-void frmWS::ws_Close()
+void GroupDownload::ws_Close()
 {
-    if (groupHandlerDepth_ == 0)
+    if (handlerDepth_ == 0)
         checkListConnection();
 }
 
-void frmWS::checkListConnection()
+void GroupDownload::checkListConnection()
 {
     NntpSession& s = conv_.s;
     if (!receiving_ || !s.gettingGroups || s.aborted || listEndArrived_ || s.importing
         || conv_.isConnected())
         return;
     if (conv_.ws().bytesAvailable() > 0) {
-        groupDataArrival(conv_.ws().readAll()); // judges the connection again at its end
+        dataArrival(conv_.ws().readAll()); // judges the connection again at its end
         return;
     }
     // The list was cut off: nothing of it is imported, and no half-written list file stays.
@@ -181,10 +183,10 @@ void frmWS::checkListConnection()
     prompter_.info(kTitle, QStringLiteral("The news server closed the connection before the whole "
                                           "list of groups had arrived.  No groups were "
                                           "imported."));
-    downloadFailureCleanup(4);
+    conv_.failureCleanup(4);
 }
 
-void frmWS::handleGroupData(const QByteArray& arrival)
+void GroupDownload::handleData(const QByteArray& arrival)
 {
     // Once the list has begun, every arrival is list data, even one that happens to begin like
     // a reply ("200 ", "480 ", ...) because an arrival boundary fell before such digits.
@@ -199,7 +201,7 @@ void frmWS::handleGroupData(const QByteArray& arrival)
         replyLines_.clear();
 }
 
-bool frmWS::judgeReplyLines()
+bool GroupDownload::judgeReplyLines()
 {
     NntpSession& s = conv_.s;
     qsizetype from = 0;
@@ -216,7 +218,7 @@ bool frmWS::judgeReplyLines()
             s.aborted = true;
             prompter_.info(kTitle, QStringLiteral("You must have a valid username and password "
                                                   "to download groups from this news server."));
-            closeWindow();
+            display_.closeWindow();
             return false;
         }
         if (!s.listRequested && line.startsWith("502 ")) {
@@ -247,7 +249,7 @@ bool frmWS::judgeReplyLines()
     return true;
 }
 
-void frmWS::writeListData(const QByteArray& data)
+void GroupDownload::writeListData(const QByteArray& data)
 {
     NntpSession& s = conv_.s;
     if (data.isEmpty() || !listFile_.isOpen())
@@ -263,12 +265,12 @@ void frmWS::writeListData(const QByteArray& data)
     // connection may close meanwhile without cutting the list off.
     listEndArrived_ = listEnds;
     const qint64 estimate = qRound64(listFile_.length() / 35.0);
-    setStatus(estimate ? QString::number(estimate) : QString());
+    display_.setStatus(estimate ? QString::number(estimate) : QString());
     pump_.pump();
     // A Cancel during that pump has ended the download: nothing is imported then.
     if (!listEnds || s.aborted)
         return;
     s.listComplete = true;
     closeListFile();
-    loadlist();
+    import_.loadlist();
 }

@@ -1,11 +1,12 @@
-// The group import of the progress window: rw.txt becomes group rows of the server, appended in
-// batches inside transactions while the progress bar grows.
-#include "catalogue/GroupListParser.h"
-#include "catalogue/frmWS.h"
+#include "catalogue/GroupImport.h"
 
+#include "catalogue/GroupListParser.h"
+#include "catalogue/ListFileWriter.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
+#include "engine/NntpConversation.h"
+#include "engine/NntpDisplay.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
 #include "store/WalCheckpointer.h"
@@ -38,17 +39,30 @@ QString engineWords(const QSqlError& error)
 }
 } // namespace
 
-void frmWS::loadlist()
+GroupImport::GroupImport(NntpConversation& conv, NntpDisplay& display, Prompter& prompter,
+                         EventPump& pump, const ProgramPaths& paths, ListFileWriter& listFile)
+    : conv_(conv), display_(display), prompter_(prompter), pump_(pump), paths_(paths),
+      listFile_(listFile)
+{
+}
+
+void GroupImport::closeListFile()
+{
+    listFile_.close();
+    conv_.s.listFileNo = -9999;
+}
+
+void GroupImport::loadlist()
 {
     NntpSession& s = conv_.s;
     s.importing = true;
-    setTitle(QStringLiteral("Importing Groups into DB..."));
+    display_.setTitle(QStringLiteral("Importing Groups into DB..."));
     pump_.pump();
     closeListFile();
-    showProgressBar();
+    display_.showProgressBar();
 
     QString failure;
-    ImportResult result;
+    Result result;
     {
         QSqlDatabase db = openConnection(paths_.databaseFile(), kImportConnection);
         QFile file(paths_.listFile());
@@ -73,20 +87,20 @@ void frmWS::loadlist()
     if (!failure.isEmpty()) {
         s.aborted = true;
         prompter_.info(QStringLiteral("Ravenwire"), failure);
-        downloadFailureCleanup(4);
+        conv_.failureCleanup(4);
         return;
     }
     closeListFile();
-    closeWindow();
+    display_.closeWindow();
     prompter_.info(QStringLiteral("Ravenwire."),
                    QStringLiteral("Done updating the RW Database with ") + QStringLiteral(" ")
                        + QString::number(result.imported) + QStringLiteral(" news groups."));
 }
 
-frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
+GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
 {
     NntpSession& s = conv_.s;
-    ImportResult result;
+    Result result;
     // A commit every hundred rows would otherwise wait for the disk a thousand times in a big
     // list. In WAL mode a commit without that wait still survives a crash of the program and
     // never leaves the file damaged; only a power cut could take back the last batches, which
@@ -130,9 +144,9 @@ frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
     // The file's lines, counted by the writer as it wrote them (the file is read once).
     s.groupCount = listFile_.lineCount();
 
-    addLogLine(QStringLiteral("Done downloading news groups from server."));
-    addLogLine(QString(48, QLatin1Char('-')));
-    addLogLine(QStringLiteral(" Importing groups into RW DB..."));
+    display_.addLogLine(QStringLiteral("Done downloading news groups from server."));
+    display_.addLogLine(QString(48, QLatin1Char('-')));
+    display_.addLogLine(QStringLiteral(" Importing groups into RW DB..."));
 
     const Clock& clock = conv_.clock();
     qint64 lastPump = clock.nowMs();
@@ -150,11 +164,11 @@ frmWS::ImportResult frmWS::importRows(QSqlDatabase& db, QFile& file)
         ++linesHandled;
         ++batch;
         if (linesHandled % kProgressEvery == 0)
-            setProgress(s.groupCount > 0 ? double(linesHandled) / s.groupCount : 1.0);
+            display_.setProgress(s.groupCount > 0 ? double(linesHandled) / s.groupCount : 1.0);
         const QByteArray name = GroupListParser::groupName(line, &s.firstChar);
         if (batch > kBatchSize) {
             batch = 0;
-            setTitle(QStringLiteral("Importing Groups (") + QString::number(linesHandled)
+            display_.setTitle(QStringLiteral("Importing Groups (") + QString::number(linesHandled)
                      + QStringLiteral(")"));
             if (!commitBatch())
                 return result;

@@ -47,11 +47,10 @@ const QString kTitle = QStringLiteral("Ravenwire");
 frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const ProgramPaths& paths,
              QWidget* parent)
     : QWidget(parent, Qt::Window), prompter_(prompter), pump_(pump), paths_(paths),
-      conv_(*this, prompter, pump, clock)
+      conv_(*this, prompter, pump, clock), download_(conv_, *this, prompter, pump, paths)
 {
     setObjectName(QStringLiteral("frmWS"));
     buildControls();
-    conv_.groupDataHandler = [this](const QByteArray& data) { groupDataArrival(data); };
     resize(px(kDesignedWidth), px(kDesignedHeight));
     repaintLater_.setSingleShot(true);
     connect(&repaintLater_, &QTimer::timeout, this, [this] {
@@ -63,7 +62,7 @@ frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const Prog
 
 frmWS::~frmWS()
 {
-    closeListFile();
+    download_.closeListFile();
 }
 
 void frmWS::buildControls()
@@ -126,7 +125,7 @@ void frmWS::buildControls()
 void frmWS::openWindow()
 {
     NntpSession& s = conv_.s;
-    closeListFile();
+    download_.closeListFile();
     if (wizard_)
         setWindowIcon(wizard_->windowIcon());
     for (int i = 0; i < 3; ++i) {
@@ -230,10 +229,10 @@ void frmWS::settleGeometry()
 // The closing, whoever closes the window: files closed, work stopped, the wizard back.
 void frmWS::closeEvent(QCloseEvent* event)
 {
-    closeListFile();
+    download_.closeListFile();
     conv_.s.aborted = true;
     Timer1->stop();
-    closeListFile();
+    download_.closeListFile();
     if (wizard_ && wizard_->isHidden())
         wizard_->show();
     conv_.ws().close();

@@ -1,8 +1,8 @@
 #include "help/frmHelp.h"
 
-#include "common/WindowPlacement.h"
 #include "help/HelpTopics.h"
 #include "help/Pictures.h"
+#include "ui/WindowPlacement.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "common/WindowPlacement.h"
+#include "ui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QRegion>

@@ -1,9 +1,9 @@
 // Restoring the wizard's choices at start-up and saving them when the window closes.
 #include "wizard/frmMain.h"
 
-#include "common/WindowPlacement.h"
 #include "store/SettingsStore.h"
 #include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -179,7 +179,7 @@ struct PanelFixture : WizardFixture {
         {
             GroupAppender appender(side(), serverID);
             for (const QString& name : names)
-                appender.append(name);
+                appender.append(name.toUtf8());
         }
         side().commit();
     }

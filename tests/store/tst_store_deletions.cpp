@@ -72,7 +72,7 @@ private slots:
         for (int id : {server_, other_}) {
             GroupAppender appender(db_, id);
             for (const char* name : {"alt.test", "misc.test", "comp.lang.c"})
-                QVERIFY(appender.append(QString::fromLatin1(name)));
+                QVERIFY(appender.append(QByteArrayView(name)) == GroupAppender::Outcome::Stored);
         }
         QVERIFY(setListNameAndEmail(db_, server_, 3, QStringLiteral("Sports"),
                                     QStringLiteral("me@example.org")));

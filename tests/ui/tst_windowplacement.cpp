@@ -1,6 +1,6 @@
 // Where windows go: a frame wholly on the screens or not, centring, and the place beside another
 // window, as tables of screens and frames.
-#include "common/WindowPlacement.h"
+#include "ui/WindowPlacement.h"
 
 #include <QTest>
 
