@@ -45,9 +45,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot connect to the peer\n");
         return 1;
     }
-    conv.s.attachmentPaths = {QString(), path};
-    conv.s.attachmentCount = 1;
-    conv.s.encodeAttachments = true;
+    conv.s.attachments.attachmentPaths = {QString(), path};
+    conv.s.attachments.attachmentCount = 1;
+    conv.s.attachments.encodeAttachments = true;
 
     // How much the socket holds unsent, sampled while the events run.
     qint64 maxUnsent = 0;

@@ -51,9 +51,9 @@ double sendOnce(const QString& path, const Sender& send, qint64 expected, bool* 
         *ok = false;
         return 0;
     }
-    conv.s.attachmentPaths = {QString(), path};
-    conv.s.attachmentCount = 1;
-    conv.s.encodeAttachments = true;
+    conv.s.attachments.attachmentPaths = {QString(), path};
+    conv.s.attachments.attachmentCount = 1;
+    conv.s.attachments.encodeAttachments = true;
 
     QElapsedTimer t;
     t.start();

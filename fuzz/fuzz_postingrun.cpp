@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Only a run stopped while connecting ends at once, without any clean-up.
         if (s.postNews && !(s.aborted && display.windowClosed == 0))
             fail("postNews left set");
-        if (s.inPostLoop || s.inExchange || s.postFailed || s.articleGroups != 1)
+        if (s.inPostLoop || s.post.inExchange || s.post.postFailed || s.post.articleGroups != 1)
             fail("the posting loop's state left set");
         conv.ws().abort();
     }

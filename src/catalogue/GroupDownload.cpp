@@ -37,14 +37,14 @@ void GroupDownload::downloadGroups(const QString& host, const QString& user, con
 {
     display_.showWindow();
     NntpSession& s = conv_.s;
-    s.importing = false;
+    s.download.importing = false;
     s.passRequested = false;
-    s.listAccepted = false;
+    s.download.listAccepted = false;
     s.aborted = false;
-    s.listComplete = false;
+    s.download.listComplete = false;
     // Cleared too, so that replies before this download's own list request are never taken
     // for list data, and a greeting is this connection's own.
-    s.listRequested = false;
+    s.download.listRequested = false;
     s.greeted = false;
     closeListFile();
     replyLines_.clear();
@@ -56,11 +56,11 @@ void GroupDownload::downloadGroups(const QString& host, const QString& user, con
     display_.stopAnimation();
     display_.clearLog();
     s.gettingGroups = true;
-    s.serverID = theServerID;
+    s.download.serverID = theServerID;
     display_.setTitle(QStringLiteral("Downloading groups..."));
     pump_.pump();
-    display_.addLogLine(QStringLiteral("Max timeout...") + QStringLiteral(" ") + QString::number(timeout)
-               + QStringLiteral(" seconds."));
+    display_.addLogLine(QStringLiteral("Max timeout...") + QStringLiteral(" ")
+                        + QString::number(timeout) + QStringLiteral(" seconds."));
     pump_.pump();
 
     switch (conv_.connectAndLogOn(host, user, pass, timeout,
@@ -94,15 +94,15 @@ void GroupDownload::downloadGroups(const QString& host, const QString& user, con
                        + listFile_.errorString() + QStringLiteral(")."));
         return;
     }
-    s.listFileNo = 1;
+    s.download.listFileNo = 1;
     pump_.pump();
     conv_.send("MODE READER\r\n");
     pump_.pump();
     pump_.pump();
 
-    s.listAccepted = false;
+    s.download.listAccepted = false;
     display_.setStatus(QStringLiteral("Requesting List"));
-    s.listRequested = true;
+    s.download.listRequested = true;
     listFile_.resetListEnd();
     conv_.send("list \r\n");
 
@@ -111,15 +111,16 @@ void GroupDownload::downloadGroups(const QString& host, const QString& user, con
     for (;;) {
         const qint64 elapsed = clock.nowMs() - start;
         // A connection that has closed cannot accept the request any more.
-        if (s.aborted || elapsed >= qint64(timeout) * 1000 || s.listAccepted
+        if (s.aborted || elapsed >= qint64(timeout) * 1000 || s.download.listAccepted
             || !conv_.isConnected())
             break;
         const qint64 secs = qRound64(elapsed / 1000.0);
-        display_.setStatus(QStringLiteral("Requesting List... ") + (secs ? QString::number(secs) : QString())
-                  + QStringLiteral(" seconds"));
+        display_.setStatus(QStringLiteral("Requesting List... ")
+                           + (secs ? QString::number(secs) : QString())
+                           + QStringLiteral(" seconds"));
         pump_.idle();
     }
-    if (!s.listAccepted) {
+    if (!s.download.listAccepted) {
         if (!s.aborted)
             prompter_.info(kTitle, kUnableToRetrieve);
         conv_.failureCleanup(2);
@@ -134,7 +135,7 @@ void GroupDownload::downloadGroups(const QString& host, const QString& user, con
 void GroupDownload::closeListFile()
 {
     listFile_.close();
-    conv_.s.listFileNo = -9999;
+    conv_.s.download.listFileNo = -9999;
 }
 
 void GroupDownload::listFileFailed(const QString& text)
@@ -168,7 +169,7 @@ void GroupDownload::ws_Close()
 void GroupDownload::checkListConnection()
 {
     NntpSession& s = conv_.s;
-    if (!receiving_ || !s.gettingGroups || s.aborted || listEndArrived_ || s.importing
+    if (!receiving_ || !s.gettingGroups || s.aborted || listEndArrived_ || s.download.importing
         || conv_.isConnected())
         return;
     if (conv_.ws().bytesAvailable() > 0) {
@@ -221,7 +222,7 @@ bool GroupDownload::judgeReplyLines()
             display_.closeWindow();
             return false;
         }
-        if (!s.listRequested && line.startsWith("502 ")) {
+        if (!s.download.listRequested && line.startsWith("502 ")) {
             prompter_.info(kTitle, QString::fromLatin1(line));
             s.aborted = true;
             return false;
@@ -231,10 +232,10 @@ bool GroupDownload::judgeReplyLines()
         else if (startsWithCode(line, "381 "))
             s.passRequested = true;
         else if (startsWithCode(line, "200 ") || startsWithCode(line, "201 "))
-            s.listAccepted = true;
-        else if (s.listRequested && startsWithCode(line, "215 ")) {
+            s.download.listAccepted = true;
+        else if (s.download.listRequested && startsWithCode(line, "215 ")) {
             // The list begins with its status line: rw.txt holds it and everything after it.
-            s.listAccepted = true;
+            s.download.listAccepted = true;
             listStarted_ = true;
             const QByteArray list = replyLines_.mid(from);
             replyLines_.clear();
@@ -270,7 +271,7 @@ void GroupDownload::writeListData(const QByteArray& data)
     // A Cancel during that pump has ended the download: nothing is imported then.
     if (!listEnds || s.aborted)
         return;
-    s.listComplete = true;
+    s.download.listComplete = true;
     closeListFile();
     import_.loadlist();
 }

@@ -49,13 +49,13 @@ GroupImport::GroupImport(NntpConversation& conv, NntpDisplay& display, Prompter&
 void GroupImport::closeListFile()
 {
     listFile_.close();
-    conv_.s.listFileNo = -9999;
+    conv_.s.download.listFileNo = -9999;
 }
 
 void GroupImport::loadlist()
 {
     NntpSession& s = conv_.s;
-    s.importing = true;
+    s.download.importing = true;
     display_.setTitle(QStringLiteral("Importing Groups into DB..."));
     pump_.pump();
     closeListFile();
@@ -79,7 +79,7 @@ void GroupImport::loadlist()
     }
     closeConnection(kImportConnection);
     // The import is over: the window's next work (a posting run) shows the network animation.
-    s.importing = false;
+    s.download.importing = false;
     if (failure.isEmpty() && !result.failure.isEmpty())
         failure = result.failure + QStringLiteral("  The import stopped with ")
                   + QStringLiteral(" ") + QString::number(result.stored)
@@ -108,7 +108,7 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // The copies of the log into the file (and their waits for the disk) run beside the import.
     const WalCheckpointer checkpointer(paths_.databaseFile(), db);
-    GroupAppender appender(db, s.serverID);
+    GroupAppender appender(db, s.download.serverID);
     // A batch the database refuses (locked by another program, a full disk) stops the import:
     // the rows of that batch are not kept, every batch committed before it is.
     auto refused = [&](const QString& cause) {
@@ -142,7 +142,7 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
         return true;
     };
     // The file's lines, counted by the writer as it wrote them (the file is read once).
-    s.groupCount = listFile_.lineCount();
+    s.download.groupCount = listFile_.lineCount();
 
     display_.addLogLine(QStringLiteral("Done downloading news groups from server."));
     display_.addLogLine(QString(48, QLatin1Char('-')));
@@ -164,8 +164,9 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
         ++linesHandled;
         ++batch;
         if (linesHandled % kProgressEvery == 0)
-            display_.setProgress(s.groupCount > 0 ? double(linesHandled) / s.groupCount : 1.0);
-        const QByteArray name = GroupListParser::groupName(line, &s.firstChar);
+            display_.setProgress(
+                s.download.groupCount > 0 ? double(linesHandled) / s.download.groupCount : 1.0);
+        const QByteArray name = GroupListParser::groupName(line, &s.download.firstChar);
         if (batch > kBatchSize) {
             batch = 0;
             display_.setTitle(QStringLiteral("Importing Groups (") + QString::number(linesHandled)

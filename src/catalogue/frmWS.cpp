@@ -135,9 +135,9 @@ void frmWS::openWindow()
         picLoad[i]->show();
     }
     s.postCount = 0;
-    s.groupCount = 0;
+    s.download.groupCount = 0;
     Picture1[0]->raise();
-    s.detailsShown = true;
+    detailsShown = true;
     s.gettingGroups = false;
     s.postNews = false;
 
@@ -245,19 +245,18 @@ void frmWS::Timer1_Timer()
     NntpSession& s = conv_.s;
     if (s.aborted)
         Timer1->stop();
-    if (s.frameNo > 2)
-        s.frameNo = 0;
-    const int frame = int(s.frameNo);
-    (s.importing ? picLoad : Picture1)[frame]->raise();
-    s.frameNo += 1;
+    if (frameNo > 2)
+        frameNo = 0;
+    const int frame = int(frameNo);
+    (s.download.importing ? picLoad : Picture1)[frame]->raise();
+    frameNo += 1;
 }
 
 void frmWS::cmdDetails_Click()
 {
-    NntpSession& s = conv_.s;
-    s.detailsShown = !s.detailsShown;
+    detailsShown = !detailsShown;
     const bool restore = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    if (!s.detailsShown) {
+    if (!detailsShown) {
         cmdDetails->setText(QStringLiteral("&Details >>"));
         if (restore) {
             showNormal();
@@ -313,7 +312,7 @@ void frmWS::doPosts(const PostingSettings& settings)
 bool frmWS::hasWorkInProgress() const
 {
     const NntpSession& s = conv_.s;
-    return opened_ && !s.aborted && (s.gettingGroups || s.importing || s.postNews);
+    return opened_ && !s.aborted && (s.gettingGroups || s.download.importing || s.postNews);
 }
 
 // The log selects its newest line and scrolls it into view at the next pump.

@@ -61,6 +61,11 @@ public:
     LogView* List1;
     QTimer* Timer1;
 
+    // The window's own state: the log is shown; the next animation frame (0 to 3, kept from
+    // one timer tick to the next).
+    bool detailsShown = true;
+    float frameNo = 0;
+
     // The display operations the engine, the download and the import use.
     void addLogLine(const QString& line) override;
     void clearLog() override;

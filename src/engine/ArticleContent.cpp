@@ -8,37 +8,37 @@
 void setupSubjects(NntpSession& s, NntpDisplay& display, const PostingSettings& settings)
 {
     display.addLogLine(QStringLiteral("Loading Subjects..."));
-    s.subjects.clear();
-    s.subjects.append(QString());
+    s.content.subjects.clear();
+    s.content.subjects.append(QString());
     for (const QString& subject : settings.subjectList)
-        s.subjects.append(subject);
-    s.subjectCount = qint16(settings.subjectList.size());
-    if (s.subjectCount == 0)
-        s.subjects.append(QString());
+        s.content.subjects.append(subject);
+    s.content.subjectCount = qint16(settings.subjectList.size());
+    if (s.content.subjectCount == 0)
+        s.content.subjects.append(QString());
 }
 
 QString getSubject(NntpSession& s)
 {
-    ++s.subjectIndex;
-    if (s.subjectIndex > s.subjectCount)
-        s.subjectIndex = 1;
-    return s.subjects.value(s.subjectIndex);
+    ++s.content.subjectIndex;
+    if (s.content.subjectIndex > s.content.subjectCount)
+        s.content.subjectIndex = 1;
+    return s.content.subjects.value(s.content.subjectIndex);
 }
 
 void setupHeader(NntpSession& s)
 {
-    s.headerText.clear();
+    s.content.headerText.clear();
 }
 
 void setupBody(NntpSession& s, NntpDisplay& display, const PostingSettings& settings)
 {
     setupHeader(s);
-    s.lastBody = -1;
-    s.bodies.clear();
+    s.content.lastBody = -1;
+    s.content.bodies.clear();
     display.addLogLine(QStringLiteral("Loading Bodies..."));
     if (!settings.bodiesFromFiles) {
         // Typed text goes out as UTF-8 with CR LF line ends.
-        s.bodies.append(LineEndNormaliser().feed(settings.messageText.toUtf8()));
+        s.content.bodies.append(LineEndNormaliser().feed(settings.messageText.toUtf8()));
         return;
     }
     if (!settings.bodyDirectory.isEmpty()) {
@@ -46,20 +46,20 @@ void setupBody(NntpSession& s, NntpDisplay& display, const PostingSettings& sett
         for (const QString& name : listPlainFiles(dir, QStringLiteral("*.txt"))) {
             QByteArray text;
             readTextFile(text, dir + name);
-            s.bodies.append(text);
-            ++s.lastBody;
+            s.content.bodies.append(text);
+            ++s.content.lastBody;
         }
     }
-    if (s.bodies.isEmpty())
-        s.bodies.append(QByteArray(" "));
+    if (s.content.bodies.isEmpty())
+        s.content.bodies.append(QByteArray(" "));
 }
 
 QByteArray getBody(NntpSession& s)
 {
-    if (s.bodyIndex > s.lastBody)
-        s.bodyIndex = 0;
-    const QByteArray body = s.bodies.value(s.bodyIndex);
-    ++s.bodyIndex;
+    if (s.content.bodyIndex > s.content.lastBody)
+        s.content.bodyIndex = 0;
+    const QByteArray body = s.content.bodies.value(s.content.bodyIndex);
+    ++s.content.bodyIndex;
     return body;
 }
 

@@ -62,28 +62,29 @@ bool setupAttachments(NntpConversation& conv, const PostingSettings& settings)
     conv.display().addLogLine(QStringLiteral("Verifying Attachments..."));
     conv.display().setStatus(QStringLiteral("Verifying Attachments..."));
 
-    s.attachmentsPerPost = settings.attachmentsPerPostChoice;
-    s.haveAttachments = false;
-    s.encodeAttachments = settings.binaryAttachments;
+    s.attachments.attachmentsPerPost = settings.attachmentsPerPostChoice;
+    s.attachments.haveAttachments = false;
+    s.attachments.encodeAttachments = settings.binaryAttachments;
     if (!settings.attachFromDirectory || settings.attachmentDirectory.isEmpty())
         return true;
 
-    s.attachmentCount = 0;
-    s.attachOptionSet = true;
-    s.attachmentPaths = {QString()};
+    s.attachments.attachmentCount = 0;
+    s.attachments.attachOptionSet = true;
+    s.attachments.attachmentPaths = {QString()};
     const QString dir = withBackslash(settings.attachmentDirectory);
     const QString failure = folderFailure(dir);
     if (!failure.isEmpty()) {
         conv.prompter().info(QStringLiteral("Ravenwire"),
-                             failure + QStringLiteral(" in setupAttachments()  Please make sure you "
-                                                      "have enough disk space to encode attachments."));
+                             failure
+                                 + QStringLiteral(" in setupAttachments()  Please make sure you "
+                                                  "have enough disk space to encode attachments."));
         return false;
     }
     const QStringList names = listPlainFiles(dir, QStringLiteral("*"));
     for (const QString& name : names) {
-        s.haveAttachments = true;
-        ++s.attachmentCount;
-        s.attachmentPaths.append(dir + name);
+        s.attachments.haveAttachments = true;
+        ++s.attachments.attachmentCount;
+        s.attachments.attachmentPaths.append(dir + name);
         conv.pump().pump();
     }
     return true;
@@ -114,10 +115,10 @@ void SendFile(NntpConversation& conv, ArticleWriter& out, const QString& pathand
 void sendAttachment(NntpConversation& conv, ArticleWriter& out, int att)
 {
     const NntpSession& s = conv.s;
-    if (att < 1 || att >= s.attachmentPaths.size())
+    if (att < 1 || att >= s.attachments.attachmentPaths.size())
         return;
-    const QString path = s.attachmentPaths.at(att);
-    if (s.encodeAttachments)
+    const QString path = s.attachments.attachmentPaths.at(att);
+    if (s.attachments.encodeAttachments)
         sendEncoded(conv, out, path);
     else
         SendFile(conv, out, path);

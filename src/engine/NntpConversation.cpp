@@ -283,7 +283,7 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     const QString whole = QString::fromUtf8(line);
     const QString bare = QString::fromUtf8(withoutLineEnd(line));
     // Whether the server had asked for the article's text before this line.
-    const bool textRequested = s.articleWanted;
+    const bool textRequested = s.post.articleWanted;
     bool ends = false;  // the reply ends the current wait
     bool fails = false; // a failing reply: the post in flight has failed
     auto warn = [this](const QString& text) { display_.addLogLine(text); };
@@ -299,7 +299,7 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
         ends = true;
     } else if (line.contains("340 ")) {
         ends = true;
-        s.articleWanted = true;
+        s.post.articleWanted = true;
     } else if (head == "381 ") {
         s.passRequested = true;
     } else if (line.contains("411 ")) {
@@ -340,9 +340,9 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
 
     if (ends) {
         s.replyReceived = true;
-        s.replyFailed = fails;
+        s.post.replyFailed = fails;
         if (textRequested)
-            s.articleAnswered = true;
+            s.post.articleAnswered = true;
     }
     if (fails)
         s.countPostFailure();

@@ -1,30 +1,15 @@
 #pragma once
 // The one shared state of the conversation with a news server. The posting run, the download
-// and the import communicate with the reply handler only through these fields.
+// and the import communicate with the reply handler only through these fields, grouped by what
+// uses them: the mode and reply flags and the counters everyone reads, then the post in flight,
+// the article content and the attachments of a run, and the group download.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
-struct NntpSession {
-    // Mode and stop flags.
-    bool postNews = false;      // a posting run is in progress
-    bool gettingGroups = false; // a group-list download is in progress
-    bool aborted = false;       // the current work must stop now
-    bool inPostLoop = false;    // the posting loop runs: an unrecognised reply is a failure
-
-    // Reply flags.
-    bool postingAllowed = false;
-    bool passRequested = false;
-    bool authAccepted = false;
-    bool replyReceived = false;
-    bool greeted = false; // the server's greeting (its first complete reply line) has arrived
-
-    // Counters.
-    qint32 postCount = 0; // groups posted to in this run
-    qint32 failCount = 0; // failing groups counted in this run
-
-    // The post in flight (its article and its attachment articles).
+// The post in flight (its article and its attachment articles) and how its exchanges went.
+struct PostExchange {
     // Groups the post names: its failure counts once per group.
     qint32 articleGroups = 1;
     // The post's exchanges are under way: only replies that arrive now count as failures.
@@ -38,31 +23,11 @@ struct NntpSession {
     bool articleAnswered = false;
     // The reply that set replyReceived last was a failing one.
     bool replyFailed = false;
+};
 
-    // Counts the post in flight as failed in every group it names, once however many failing
-    // or missing replies its exchanges bring; outside a post's exchanges nothing counts. True
-    // when this call counted it.
-    bool countPostFailure()
-    {
-        if (!inExchange || postFailed)
-            return false;
-        postFailed = true;
-        failCount += articleGroups;
-        return true;
-    }
-
-    // Group download and import.
-    qint32 serverID = 0;
-    bool listRequested = false;
-    bool listAccepted = false;
-    qint16 listFileNo = -9999; // -9999: no list file open
-    bool listComplete = false;
-    qint32 groupCount = 0;
-    int firstChar = 0;
-    bool importing = false;
-
-    // Article content. subjects and bodies keep their 1-based and 0-based indexes:
-    // subjects[0] is unused.
+// The subjects and bodies of a run and their rotation. subjects keeps its 1-based indexes
+// (subjects[0] is unused), bodies its 0-based ones.
+struct ArticleContentState {
     QList<QString> subjects;
     qint16 subjectCount = 0;
     qint16 subjectIndex = 0; // lives as long as the program
@@ -71,22 +36,67 @@ struct NntpSession {
     qint16 bodyIndex = 0; // lives as long as the program
     QByteArray headerText;
     QByteArray groupLine; // the Newsgroups value, the names as the server listed them
+};
 
-    // Attachments; attachmentPaths[0] is unused.
+// The attachment files of a run; attachmentPaths[0] is unused.
+struct AttachmentState {
     QList<QString> attachmentPaths;
     qint16 attachmentCount = 0;
     qint16 attachmentsPerPost = 1;
     bool haveAttachments = false;
     bool attachOptionSet = false;
     bool encodeAttachments = false;
+};
+
+// The group download and its import.
+struct GroupDownloadState {
+    qint32 serverID = 0; // the server whose catalogue is fetched
+    bool listRequested = false;
+    bool listAccepted = false;
+    qint16 listFileNo = -9999; // -9999: no list file open
+    bool listComplete = false;
+    qint32 groupCount = 0; // the lines of rw.txt, the total of the progress bar
+    int firstChar = 0;
+    bool importing = false;
+};
+
+struct NntpSession {
+    // Mode and stop flags.
+    bool postNews = false;      // a posting run is in progress
+    bool gettingGroups = false; // a group-list download is in progress
+    bool aborted = false;       // the current work must stop now
+    bool inPostLoop = false;    // the posting loop runs: an unrecognised reply is a failure
+
+    // Reply flags, set by the reply handler and read by the waiting procedure.
+    bool postingAllowed = false;
+    bool passRequested = false;
+    bool authAccepted = false;
+    bool replyReceived = false;
+    bool greeted = false; // the server's greeting (its first complete reply line) has arrived
+    // Reply text that arrived without its line end yet; completed by the next arrival.
+    QByteArray partialReply;
+
+    // The counters of a run.
+    qint32 postCount = 0; // groups posted to in this run
+    qint32 failCount = 0; // failing groups counted in this run
 
     // The run's own database connection (a Qt SQL connection name; empty when none is open).
     QString postDB;
 
-    // Progress window state.
-    bool detailsShown = true;
-    float frameNo = 0;
+    PostExchange post;
+    ArticleContentState content;
+    AttachmentState attachments;
+    GroupDownloadState download;
 
-    // Reply text that arrived without its line end yet; completed by the next arrival.
-    QByteArray partialReply;
+    // Counts the post in flight as failed in every group it names, once however many failing
+    // or missing replies its exchanges bring; outside a post's exchanges nothing counts. True
+    // when this call counted it.
+    bool countPostFailure()
+    {
+        if (!post.inExchange || post.postFailed)
+            return false;
+        post.postFailed = true;
+        failCount += post.articleGroups;
+        return true;
+    }
 };

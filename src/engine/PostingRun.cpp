@@ -59,16 +59,16 @@ Reply awaitReply(NntpConversation& conv, const bool& answered)
 bool requestPost(NntpConversation& conv, ArticleWriter& out, Reply& reply)
 {
     NntpSession& s = conv.s;
-    s.articleWanted = false;
-    s.articleAnswered = false;
+    s.post.articleWanted = false;
+    s.post.articleAnswered = false;
     s.replyReceived = false;
     out.sendRaw("POST \r\n");
     reply = awaitReply(conv, s.replyReceived);
     if (reply != Reply::Arrived)
         return false;
-    if (s.articleWanted)
+    if (s.post.articleWanted)
         return true;
-    if (!s.replyFailed)
+    if (!s.post.replyFailed)
         conv.display().addLogLine(
             QStringLiteral("WARNING [POST NOT ACCEPTED]: the server did not ask for the article"));
     s.countPostFailure();
@@ -81,7 +81,7 @@ Reply endArticle(NntpConversation& conv, ArticleWriter& out, const QList<QByteAr
 {
     for (const QByteArray& piece : endLines)
         out.sendRaw(piece);
-    return awaitReply(conv, conv.s.articleAnswered);
+    return awaitReply(conv, conv.s.post.articleAnswered);
 }
 
 QString postedCaption(const NntpSession& s, qsizetype recordCount)
@@ -112,9 +112,9 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const Post& post,
                   bool withAttachments, qsizetype recordCount)
 {
     NntpSession& s = conv.s;
-    const QByteArray partTag = withAttachments
-                                   ? "   [1/" + QByteArray::number(s.attachmentsPerPost + 1) + "]"
-                                   : QByteArray();
+    const QByteArray partTag =
+        withAttachments ? "   [1/" + QByteArray::number(s.attachments.attachmentsPerPost + 1) + "]"
+                        : QByteArray();
     Reply reply;
     const bool sent = requestPost(conv, out, reply);
     if (sent) {
@@ -136,13 +136,13 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& po
                       qsizetype recordCount)
 {
     NntpSession& s = conv.s;
-    const QByteArray total = QByteArray::number(s.attachmentsPerPost + 1);
-    for (int k = 1; k <= s.attachmentsPerPost; ++k) {
-        if (att > s.attachmentCount)
+    const QByteArray total = QByteArray::number(s.attachments.attachmentsPerPost + 1);
+    for (int k = 1; k <= s.attachments.attachmentsPerPost; ++k) {
+        if (att > s.attachments.attachmentCount)
             att = 1;
         conv.display().setStatus(postedCaption(s, recordCount));
         conv.display().addLogLine(QStringLiteral(" > Posting Attachment: ")
-                                  + s.attachmentPaths.value(att));
+                                  + s.attachments.attachmentPaths.value(att));
         Reply reply;
         if (requestPost(conv, out, reply)) {
             writeHeaders(out, post,
@@ -165,9 +165,9 @@ void finalCleanup(NntpConversation& conv, GroupCursor& rs)
 {
     NntpSession& s = conv.s;
     s.inPostLoop = false;
-    s.inExchange = false;
-    s.postFailed = false;
-    s.articleGroups = 1;
+    s.post.inExchange = false;
+    s.post.postFailed = false;
+    s.post.articleGroups = 1;
     rs.rows.clear();
     rs.pos = 0;
     s.postNews = false;
@@ -278,7 +278,7 @@ QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost)
         ++s.postCount;
         line += ',' + rs.rows.at(rs.pos).trimmed();
     }
-    s.groupLine = line;
+    s.content.groupLine = line;
     return line;
 }
 
@@ -336,7 +336,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     s.postingAllowed = false;
     s.postNews = true;
     s.failCount = 0;
-    s.articleGroups = 1;
+    s.post.articleGroups = 1;
 
     display.showWindow();
     display.setTitle(QStringLiteral("Ravenwire Status"));
@@ -372,7 +372,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     pump.pump();
     display.setStatus(QStringLiteral("Posting Articles..."));
 
-    const bool withAttachments = s.haveAttachments && s.attachOptionSet;
+    const bool withAttachments = s.attachments.haveAttachments && s.attachments.attachOptionSet;
     s.inPostLoop = true;
     s.replyReceived = true;
     s.postCount = 0;
@@ -411,9 +411,9 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         post.subject = oneLine(getSubject(s));
         post.body = getBody(s) + "\r\n";
         ++s.postCount;
-        s.articleGroups = s.postCount - countBefore;
-        s.postFailed = false;
-        s.inExchange = true;
+        s.post.articleGroups = s.postCount - countBefore;
+        s.post.postFailed = false;
+        s.post.inExchange = true;
 
         Reply reply = postArticle(conv, out, post, withAttachments, recordCount);
         // The attachment articles follow even when the post's own article was refused; after a
@@ -421,7 +421,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         // made afresh for the next post.
         if (withAttachments && reply == Reply::Arrived)
             reply = postAttachments(conv, out, post, att, recordCount);
-        s.inExchange = false;
+        s.post.inExchange = false;
         if (reply == Reply::Lost) {
             stopped = kConnectionClosed;
             break;
@@ -439,8 +439,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         display.addLogLine(stopped);
 
     s.inPostLoop = false;
-    s.inExchange = false;
-    s.articleGroups = 1;
+    s.post.inExchange = false;
+    s.post.articleGroups = 1;
     display.setCancelCaption(QStringLiteral("&Close"));
     if (!s.aborted && stopped.isEmpty())
         conv.prompter().info(kTitle, completionMessage(s.postCount));

@@ -23,7 +23,7 @@ bool refusedWhileBusy(const frmWS& ws, Prompter& prompter)
 bool refusedWhileFetching(frmWS& ws, Prompter& prompter, int serverID)
 {
     const NntpSession& s = ws.session();
-    if (!ws.hasWorkInProgress() || !s.gettingGroups || s.serverID != serverID)
+    if (!ws.hasWorkInProgress() || !s.gettingGroups || s.download.serverID != serverID)
         return false;
     tellBusy(prompter);
     return true;

@@ -180,11 +180,11 @@ private slots:
         f.ws.cmdDetails->click();
         QTRY_COMPARE(f.ws.height(), kHeightWithoutLog);
         QCOMPARE(f.ws.cmdDetails->text(), QStringLiteral("&Details >>"));
-        QVERIFY(!f.ws.session().detailsShown);
+        QVERIFY(!f.ws.detailsShown);
         f.ws.cmdDetails->click();
         QTRY_COMPARE(f.ws.height(), kHeightWithLog); // not the 2730 of the opening
         QCOMPARE(f.ws.cmdDetails->text(), QStringLiteral("No &Details"));
-        QVERIFY(f.ws.session().detailsShown);
+        QVERIFY(f.ws.detailsShown);
     }
 
     // Maximised or minimised, the details button first restores the window, either way.
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(!f.ws.isMaximized());
         QVERIFY(!f.ws.isMinimized());
         QCOMPARE(f.ws.cmdDetails->text(), caption);
-        QCOMPARE(f.ws.session().detailsShown, logHiddenBefore);
+        QCOMPARE(f.ws.detailsShown, logHiddenBefore);
     }
 
     void narrowerThanMinimum()
@@ -296,12 +296,12 @@ private slots:
         f.ws.show();
         NntpSession& s = f.ws.session();
         f.ws.Timer1->stop();
-        s.frameNo = 0;
+        f.ws.frameNo = 0;
         for (int frame : {0, 1, 2, 0, 1}) {
             f.ws.Timer1_Timer();
             QCOMPARE(frontPicture(f.ws), f.ws.Picture1[frame]);
         }
-        s.importing = true;
+        s.download.importing = true;
         for (int frame : {2, 0, 1}) {
             f.ws.Timer1_Timer();
             QCOMPARE(frontPicture(f.ws), f.ws.picLoad[frame]);

@@ -165,9 +165,9 @@ private slots:
         QVERIFY(fake.commands.contains("list "));
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
-        QVERIFY(f.ws.session().listComplete);
+        QVERIFY(f.ws.session().download.listComplete);
         // The import is over: the next work in the window animates the network pictures.
-        QVERIFY(!f.ws.session().importing);
+        QVERIFY(!f.ws.session().download.importing);
         // Each arrival is one record; the file ends with the terminating line and a quote.
         const QByteArray file = f.listFile();
         QVERIFY(file.startsWith("\"215 "));
@@ -229,7 +229,7 @@ private slots:
         FakeNntpServer fake;
         answerListWithStatusOnly(fake);
         startDownload(f, fake);
-        QVERIFY(f.ws.session().listAccepted);
+        QVERIFY(f.ws.session().download.listAccepted);
         QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
 
         feed(f, arrivals);
@@ -294,7 +294,7 @@ private slots:
             return true;
         };
         startDownload(f, fake);
-        QVERIFY(f.ws.session().listAccepted);
+        QVERIFY(f.ws.session().download.listAccepted);
         QCOMPARE(f.ws.Label1->text(), QStringLiteral("0 Groups"));
         QCOMPARE(f.listFile(), QByteArray()); // the status reply is not written
         QVERIFY(f.prompter.calls.isEmpty());
@@ -427,7 +427,7 @@ private slots:
         bool importingShown = false;
         connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
             if (title == QStringLiteral("Importing Groups into DB..."))
-                importingShown = f.ws.session().importing;
+                importingShown = f.ws.session().download.importing;
             if (!title.startsWith(QStringLiteral("Importing Groups (")))
                 return;
             titles << title;
@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(titles, expectedTitles);
         QCOMPARE(committed, expectedCommitted);
         QCOMPARE(f.storedGroups(7).size(), 1000);
-        QCOMPARE(f.ws.session().groupCount, 1004);
+        QCOMPARE(f.ws.session().download.groupCount, 1004);
 
         QList<int> widths = bar.widths;
         while (!widths.isEmpty() && widths.first() == 1)
@@ -497,7 +497,7 @@ private slots:
         QVERIFY(f.listFile().startsWith(expected));
         QCOMPARE(f.listFile().contains("alt.b"), afterLastArrival);
         QCOMPARE(f.storedGroups(7), QStringList{});
-        QVERIFY(!f.ws.session().listComplete);
+        QVERIFY(!f.ws.session().download.listComplete);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
     }
@@ -720,7 +720,7 @@ private slots:
         QCOMPARE(f.storedGroups(7), QStringList{});
         QVERIFY(!QFile::exists(f.paths().listFile()));
         QVERIFY(f.ws.session().aborted);
-        QVERIFY(!f.ws.session().listComplete);
+        QVERIFY(!f.ws.session().download.listComplete);
     }
 
     // The server closes the connection instead of answering the list request.
@@ -815,7 +815,7 @@ private slots:
                              "from this news server."});
         QVERIFY(f.ws.session().aborted);
         QVERIFY(!f.ws.isVisible());
-        QCOMPARE(f.ws.session().listFileNo, qint16(-9999));
+        QCOMPARE(f.ws.session().download.listFileNo, qint16(-9999));
         QCOMPARE(f.storedGroups(7), QStringList{});
     }
 
@@ -884,7 +884,7 @@ private slots:
         startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
         QCOMPARE(f.prompter.calls.size(), 1);
         QVERIFY(f.prompter.calls[0].text.startsWith("Ravenwire was unable to authinticate"));
-        QVERIFY(!f.ws.session().listComplete);
+        QVERIFY(!f.ws.session().download.listComplete);
         QVERIFY(!QFile::exists(f.paths().listFile()));
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
@@ -1077,7 +1077,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
-        QVERIFY(!f.ws.session().importing);
+        QVERIFY(!f.ws.session().download.importing);
         other = QSqlDatabase();
         closeConnection(QStringLiteral("other"));
     }

@@ -41,7 +41,7 @@ private slots:
         // The loop of the run: one group counted per post, the rest by getGroup.
         while (!rs.pastEnd()) {
             sent << QString::fromUtf8(::getGroup(s, rs, lot));
-            QCOMPARE(QString::fromUtf8(s.groupLine), sent.last());
+            QCOMPARE(QString::fromUtf8(s.content.groupLine), sent.last());
             ++s.postCount;
             if (!rs.pastEnd())
                 ++rs.pos;
@@ -93,7 +93,7 @@ private slots:
         NntpSession s;
         RecordingDisplay display;
         setupSubjects(s, display, PostingSettings{});
-        QCOMPARE(s.subjectCount, qint16(0));
+        QCOMPARE(s.content.subjectCount, qint16(0));
         QCOMPARE(getSubject(s), QString());
         QCOMPARE(getSubject(s), QString());
     }
@@ -111,7 +111,7 @@ private slots:
         settings.bodiesFromFiles = true;
         settings.bodyDirectory = dir.path(); // without the trailing separator
         setupBody(s, display, settings);
-        QCOMPARE(s.lastBody, qint16(2));
+        QCOMPARE(s.content.lastBody, qint16(2));
         QCOMPARE(display.log, QStringList{"Loading Bodies..."});
         // Bytes as read, CR LF kept, lone LF made CR LF.
         QCOMPARE(getBody(s), QByteArray("first\r\n.dot\r\n"));
@@ -150,8 +150,8 @@ private slots:
         settings.bodyDirectory = emptyFolder ? QString() : dir.path();
         settings.messageText = message;
         setupBody(s, display, settings);
-        QCOMPARE(s.lastBody, qint16(-1));
-        QCOMPARE(s.headerText, QByteArray());
+        QCOMPARE(s.content.lastBody, qint16(-1));
+        QCOMPARE(s.content.headerText, QByteArray());
         for (int i = 0; i < 3; ++i)
             QCOMPARE(getBody(s), body);
     }
@@ -183,7 +183,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("line");
         QTest::newRow("plain") << QString("Hello") << QString("Hello");
-        QTest::newRow("CR LF is one blank") << QString("Hi\r\nControl: x") << QString("Hi Control: x");
+        QTest::newRow("CR LF is one blank")
+            << QString("Hi\r\nControl: x") << QString("Hi Control: x");
         QTest::newRow("LF") << QString("a\nb") << QString("a b");
         QTest::newRow("CR") << QString("a\rb") << QString("a b");
         QTest::newRow("blank line") << QString("a\r\n\r\nbody") << QString("a  body");

@@ -62,13 +62,14 @@ void TstAttachments::setupFindsPlainFilesByName()
     ConversationFixture c;
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 3, false)));
     const NntpSession& s = c.conv.s;
-    QVERIFY(s.haveAttachments);
-    QVERIFY(s.attachOptionSet);
-    QVERIFY(!s.encodeAttachments);
-    QCOMPARE(s.attachmentsPerPost, 3);
-    QCOMPARE(s.attachmentCount, 3);
+    QVERIFY(s.attachments.haveAttachments);
+    QVERIFY(s.attachments.attachOptionSet);
+    QVERIFY(!s.attachments.encodeAttachments);
+    QCOMPARE(s.attachments.attachmentsPerPost, 3);
+    QCOMPARE(s.attachments.attachmentCount, 3);
     const QString d = dir.path() + "/";
-    QCOMPARE(s.attachmentPaths, QList<QString>({QString(), d + "A.jpg", d + "b.zip", d + "noextension"}));
+    QCOMPARE(s.attachments.attachmentPaths,
+             QList<QString>({QString(), d + "A.jpg", d + "b.zip", d + "noextension"}));
     QCOMPARE(c.display.log, QStringList{"Verifying Attachments..."});
     QCOMPARE(c.display.status, QString("Verifying Attachments..."));
     QVERIFY(c.prompter.calls.isEmpty());
@@ -90,11 +91,11 @@ void TstAttachments::setupFindsNothing()
         QVERIFY(writeFile(dir.path() + "/only/file.bin", "x"));
     }
     ConversationFixture c;
-    c.conv.s.haveAttachments = true; // left over from an earlier run
+    c.conv.s.attachments.haveAttachments = true; // left over from an earlier run
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path())));
-    QVERIFY(!c.conv.s.haveAttachments);
-    QVERIFY(c.conv.s.attachOptionSet);
-    QCOMPARE(c.conv.s.attachmentCount, 0);
+    QVERIFY(!c.conv.s.attachments.haveAttachments);
+    QVERIFY(c.conv.s.attachments.attachOptionSet);
+    QCOMPARE(c.conv.s.attachments.attachmentCount, 0);
     QVERIFY(c.prompter.calls.isEmpty());
 }
 
@@ -106,13 +107,13 @@ void TstAttachments::setupWithoutTheOption()
     PostingSettings off = attachSettings(dir.path(), 4);
     off.attachFromDirectory = false;
     QVERIFY(setupAttachments(c.conv, off));
-    QVERIFY(!c.conv.s.haveAttachments);
-    QVERIFY(!c.conv.s.attachOptionSet);
-    QCOMPARE(c.conv.s.attachmentsPerPost, 4);
+    QVERIFY(!c.conv.s.attachments.haveAttachments);
+    QVERIFY(!c.conv.s.attachments.attachOptionSet);
+    QCOMPARE(c.conv.s.attachments.attachmentsPerPost, 4);
 
     QVERIFY(setupAttachments(c.conv, attachSettings(QString())));
-    QVERIFY(!c.conv.s.haveAttachments);
-    QVERIFY(!c.conv.s.attachOptionSet);
+    QVERIFY(!c.conv.s.attachments.haveAttachments);
+    QVERIFY(!c.conv.s.attachments.attachOptionSet);
     QVERIFY(c.prompter.calls.isEmpty());
 }
 
@@ -136,7 +137,7 @@ void TstAttachments::setupFailureMessage()
     QCOMPARE(c.prompter.calls[0].kind, QString("info"));
     QCOMPARE(c.prompter.calls[0].title, QString("Ravenwire"));
     QCOMPARE(c.prompter.calls[0].text, description + kSetupFailureTail);
-    QVERIFY(!c.conv.s.haveAttachments);
+    QVERIFY(!c.conv.s.attachments.haveAttachments);
 }
 
 void TstAttachments::textLineEnds_data()
@@ -184,7 +185,7 @@ void TstAttachments::textLineEnds()
     LoopbackPeer peer;
     QVERIFY(peer.connect(c.conv.ws()));
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 1, false)));
-    QCOMPARE(c.conv.s.attachmentCount, 1);
+    QCOMPARE(c.conv.s.attachments.attachmentCount, 1);
     ArticleWriter out(c.conv);
     out.beginArticle();
     sendAttachment(c.conv, out, 1);

@@ -29,9 +29,9 @@ QString flagsOf(const NntpSession& s)
         on << "authAccepted";
     if (s.aborted)
         on << "aborted";
-    if (s.articleWanted)
+    if (s.post.articleWanted)
         on << "articleWanted";
-    if (s.articleAnswered)
+    if (s.post.articleAnswered)
         on << "articleAnswered";
     return on.join(' ');
 }
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
         f.conv.s.inPostLoop = when != When::OutsideLoop;
-        f.conv.s.inExchange = when == When::InExchange;
+        f.conv.s.post.inExchange = when == When::InExchange;
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
         server.send(reply);
         QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
         f.conv.s.inPostLoop = true;
-        f.conv.s.inExchange = true;
+        f.conv.s.post.inExchange = true;
         server.send("44");
         QTRY_VERIFY_WITH_TIMEOUT(!f.conv.s.partialReply.isEmpty(), 5000);
         QCOMPARE(flagsOf(f.conv.s), QString());
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(f.conv.s.failCount, 1);
         QCOMPARE(f.display.log, QStringList{"WARNING: [POSTING FAILED]441 posting failed"});
         // The "24" waits for the rest of its line.
-        f.conv.s.postFailed = false; // as for the next post
+        f.conv.s.post.postFailed = false; // as for the next post
         f.conv.s.replyReceived = false;
         server.send("0 article posted\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(f.conv.s.replyReceived, 5000);
@@ -214,14 +214,14 @@ private slots:
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
         f.conv.s.inPostLoop = true;
-        f.conv.s.inExchange = true;
-        f.conv.s.articleGroups = 4; // a cross-post to four groups fails four times
+        f.conv.s.post.inExchange = true;
+        f.conv.s.post.articleGroups = 4; // a cross-post to four groups fails four times
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
         server.send(arrival);
         QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
         QCOMPARE(flagsOf(f.conv.s), flags);
         QCOMPARE(f.conv.s.failCount, 4);
-        QVERIFY(f.conv.s.postFailed);
+        QVERIFY(f.conv.s.post.postFailed);
         QCOMPARE(f.display.log.size(), warnings);
     }
 
@@ -244,12 +244,12 @@ private slots:
         QVERIFY(connectQuietly(f, server));
         f.conv.s.postNews = true;
         f.conv.s.inPostLoop = true;
-        f.conv.s.inExchange = true;
-        f.conv.s.articleWanted = true;
+        f.conv.s.post.inExchange = true;
+        f.conv.s.post.articleWanted = true;
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
         server.send(reply);
         QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > 0, 5000);
-        QCOMPARE(f.conv.s.articleAnswered, answered);
+        QCOMPARE(f.conv.s.post.articleAnswered, answered);
     }
 
     void nothingAfterAStoppingReply()

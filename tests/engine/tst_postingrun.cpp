@@ -391,7 +391,7 @@ private slots:
                               "   Total Posting Failures  :     3"}));
         QVERIFY(!f.conv.s.postNews);
         QVERIFY(!f.conv.s.inPostLoop);
-        QVERIFY(!f.conv.s.inExchange);
+        QVERIFY(!f.conv.s.post.inExchange);
     }
 
     void lateReplyStaysWithItsConnection()

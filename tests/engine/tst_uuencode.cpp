@@ -42,8 +42,8 @@ void TstUuencode::encodes_data()
         << QByteArray() << "empty.bin" << QByteArray("begin 644 empty.bin\r\n`\r\nend\r\n")
         << QByteArray();
     QTest::newRow("Cat gives 0V%T")
-        << QByteArray("Cat") << "cat.txt" << QByteArray("begin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n")
-        << QByteArray();
+        << QByteArray("Cat") << "cat.txt"
+        << QByteArray("begin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n") << QByteArray();
     QTest::newRow("45 bytes: one M line, then the zero-length line")
         << QByteArray("Cat").repeated(15) << "c45.bin"
         << QByteArray("begin 644 c45.bin\r\n" + m15 + "`\r\nend\r\n") << QByteArray();
@@ -52,7 +52,8 @@ void TstUuencode::encodes_data()
         << QByteArray("begin 644 c46.bin\r\n" + m15 + "!0P``\r\n`\r\nend\r\n") << QByteArray();
     QTest::newRow("zero bytes are grave accents, not blanks")
         << QByteArray(47, '\0') << "zeros.bin"
-        << QByteArray("begin 644 zeros.bin\r\nM" + QByteArray(60, '`') + "\r\n\"````\r\n`\r\nend\r\n")
+        << QByteArray("begin 644 zeros.bin\r\nM" + QByteArray(60, '`')
+                      + "\r\n\"````\r\n`\r\nend\r\n")
         << QByteArray();
     QTest::newRow("14-byte last line begins with a dot, stuffed on the wire")
         << QByteArray("Fourteen bytes") << "dot.bin"
@@ -93,9 +94,9 @@ void TstUuencode::encodes()
     NntpConversation& conv = fixture.conv;
     LoopbackPeer peer;
     QVERIFY(peer.connect(conv.ws()));
-    conv.s.attachmentPaths = {QString(), path};
-    conv.s.attachmentCount = 1;
-    conv.s.encodeAttachments = true;
+    conv.s.attachments.attachmentPaths = {QString(), path};
+    conv.s.attachments.attachmentCount = 1;
+    conv.s.attachments.encodeAttachments = true;
     ArticleWriter out(conv);
     out.beginArticle();
     sendAttachment(conv, out, 1);

@@ -81,7 +81,8 @@ private slots:
         QCOMPARE(PanelFixture::entries(p.lstSelected), QStringList({"Sports  ()", "Three  (25)"}));
         QCOMPARE(PanelFixture::itemData(p.lstSelected), QList<int>({1, 3}));
         QCOMPARE(PanelFixture::selectedData(p.lstSelected), 1);
-        QVERIFY(p.cmdEditServer->isEnabled() && p.Command2->isEnabled() && p.cmdNewList->isEnabled());
+        QVERIFY(p.cmdEditServer->isEnabled() && p.Command2->isEnabled()
+                && p.cmdNewList->isEnabled());
         QVERIFY(!p.Command1[1]->isEnabled() && !p.Command1[0]->isEnabled());
 
         // A click on the selected list enables its buttons; a click on a server shows its lists.
@@ -690,7 +691,7 @@ private slots:
         PanelFixture::click(editor->cmdRefresh);
         QVERIFY(f.ws.isVisible());
         QVERIFY(f.ws.hasWorkInProgress());
-        QCOMPARE(f.ws.session().serverID, a);
+        QCOMPARE(f.ws.session().download.serverID, a);
         QCOMPARE(fake.connections, 1);
         QVERIFY(f.prompter.calls.isEmpty());
 
@@ -749,7 +750,7 @@ private slots:
         QTimer watch;
         watch.setInterval(1);
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (pressed || !f.ws.session().importing)
+            if (pressed || !f.ws.session().download.importing)
                 return;
             pressed = true;
             PanelFixture::click(p.Command2);
