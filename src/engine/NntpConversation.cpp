@@ -4,6 +4,7 @@
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "engine/NntpDisplay.h"
+#include "engine/ReplyTable.h"
 
 #include <QtMath>
 
@@ -38,16 +39,6 @@ bool holdsLineBreak(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-// The reply line without its line end.
-QByteArray withoutLineEnd(const QByteArray& line)
-{
-    QByteArray bare = line;
-    if (bare.endsWith('\n'))
-        bare.chop(1);
-    if (bare.endsWith('\r'))
-        bare.chop(1);
-    return bare;
-}
 } // namespace
 
 NntpConversation::NntpConversation(NntpDisplay& display, Prompter& prompter, EventPump& pump,
@@ -242,9 +233,6 @@ void NntpConversation::ws_DataArrival()
         return;
     if (s.gettingGroups) {
         const QByteArray data = ws_->readAll();
-        // The first line end completes the greeting, however the arrivals were cut.
-        if (data.contains('\n'))
-            s.greeted = true;
         if (groupDataHandler)
             groupDataHandler(data);
         return;
@@ -279,71 +267,32 @@ void NntpConversation::ws_DataArrival()
 
 void NntpConversation::handleReplyLine(const QByteArray& line)
 {
-    const QByteArray head = line.left(4);
-    const QString whole = QString::fromUtf8(line);
-    const QString bare = QString::fromUtf8(withoutLineEnd(line));
     // Whether the server had asked for the article's text before this line.
     const bool textRequested = s.post.articleWanted;
-    bool ends = false;  // the reply ends the current wait
-    bool fails = false; // a failing reply: the post in flight has failed
-    auto warn = [this](const QString& text) { display_.addLogLine(text); };
-
-    if (head == "200 ") {
+    const ReplyTable::Verdict v = ReplyTable::judgeReplyLine(line, s.inPostLoop);
+    if (v.flags & ReplyTable::PostingAllowed)
         s.postingAllowed = true;
-        ends = true;
-    } else if (head == "201 ") {
-        s.aborted = true;
-        warn(QStringLiteral("WARNING [CONNECTED, BUT NO POSTING ALLOWED]"));
-        pump_.pump();
-    } else if (line.contains("240 ")) {
-        ends = true;
-    } else if (line.contains("340 ")) {
-        ends = true;
-        s.post.articleWanted = true;
-    } else if (head == "381 ") {
+    if (v.flags & ReplyTable::PassRequested)
         s.passRequested = true;
-    } else if (line.contains("411 ")) {
-        fails = true;
-        warn(QStringLiteral("WARNING [NO SUCH NEWS GROUP]: ") + bare);
-    } else if (line.contains("400 ")) {
-        ends = fails = true;
-        warn(QStringLiteral("WARNING [SERVICE DISCONTINUES]: ") + bare);
-    } else if (line.contains("435 ")) {
-        ends = fails = true;
-        warn(QStringLiteral("WARNING [ARTICLE NOT WANTED - DO NOT SEND IT]: ") + bare);
-    } else if (line.contains("437 ")) {
-        ends = fails = true;
-        warn(QStringLiteral("WARNING [ARTICLE REJECTED]: ") + bare);
-    } else if (line.contains("440 ")) {
-        ends = fails = true;
-        warn(QStringLiteral("WARNING [POSTING NOT ALLOWED]: ") + bare);
-    } else if (line.contains("441 ")) {
-        ends = fails = true;
-        warn(QStringLiteral("WARNING: [POSTING FAILED]") + bare);
-    } else if (line.contains("500 ")) {
-        ends = fails = true;
-        warn(QStringLiteral("WARNING [COMMAND NOT RECOGNIZED]: ") + bare);
-    } else if (line.contains("501 ")) {
-        ends = fails = true;
-    } else if (line.contains("502 ")) {
-        s.aborted = true;
-        warn(QStringLiteral("WARNING [ACCESS RESTRICTION - ACCESS DENIED]: ") + bare);
-        prompter_.info(kTitle, whole);
-    } else if (line.contains("503 ")) {
-        s.aborted = true;
-        prompter_.info(kTitle, whole);
-    } else if (line.contains("281 ")) {
+    if (v.flags & ReplyTable::AuthAccepted)
         s.authAccepted = true;
-    } else if (s.inPostLoop) {
-        ends = fails = true;
-    }
+    if (v.flags & ReplyTable::ArticleWanted)
+        s.post.articleWanted = true;
+    if (v.flags & ReplyTable::Aborted)
+        s.aborted = true;
+    if (!v.logLine.isEmpty())
+        display_.addLogLine(v.logLine);
+    if (v.effect == ReplyTable::Effect::PumpEvents)
+        pump_.pump();
+    else if (v.effect == ReplyTable::Effect::ShowReplyText)
+        prompter_.info(kTitle, QString::fromUtf8(line));
 
-    if (ends) {
+    if (v.endsWait) {
         s.replyReceived = true;
-        s.post.replyFailed = fails;
+        s.post.replyFailed = v.countsFailure;
         if (textRequested)
             s.post.articleAnswered = true;
     }
-    if (fails)
+    if (v.countsFailure)
         s.countPostFailure();
 }

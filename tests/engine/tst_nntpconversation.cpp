@@ -287,8 +287,8 @@ private slots:
         f.conv.s.gettingGroups = true;
         server.send("215 list\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(handed, QByteArray("200 hello\r\n215 list\r\n"), 5000);
+        // The download judges its own lines (the greeting among them).
         QCOMPARE(flagsOf(f.conv.s), QString());
-        QVERIFY(f.conv.s.greeted);
     }
 
     void logOnWithoutUser()
