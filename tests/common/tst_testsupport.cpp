@@ -2,7 +2,9 @@
 // spool; the fake server answers in separate arrivals when asked to.
 #include "FakeNntpServer.h"
 #include "InnServer.h"
+#include "TestCertificates.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -37,6 +39,54 @@ private slots:
         QVERIFY(one[0].contains("\r\nSubject: hello\r\n"));
         QVERIFY(one[0].contains("\r\n\r\n..dot\r\nbody\r\n"));
         QCOMPARE(inn.articles("test.two").size(), 1);
+    }
+
+    // INN with the test's certificates: STARTTLS on its port and TLS from the first byte on a
+    // listener of its own, each verified against the test's CA; the wrong host name is seen.
+    void innSpeaksTls()
+    {
+        TestCertificates certs;
+        QVERIFY2(certs.make(), qPrintable(certs.error()));
+        InnServer inn;
+        QVERIFY2(inn.start(InnServer::Mode::Open, {"test.one"}), qPrintable(inn.error()));
+        const auto trusted = certs.files(TestCertificates::Kind::Trusted);
+        QVERIFY2(inn.serveCertificate(trusted.cert, trusted.key), qPrintable(inn.error()));
+        const quint16 tlsPort = inn.listenTls();
+        QVERIFY2(tlsPort, qPrintable(inn.error()));
+
+        QSslSocket starttls;
+        QSslConfiguration config = starttls.sslConfiguration();
+        config.setCaCertificates(certs.authority());
+        starttls.setSslConfiguration(config);
+        starttls.connectToHost(QStringLiteral("127.0.0.1"), inn.port());
+        QVERIFY(starttls.waitForConnected(5000));
+        QVERIFY(readLine(starttls).startsWith("200 "));
+        starttls.write("STARTTLS\r\n");
+        QVERIFY(readLine(starttls).startsWith("382 "));
+        starttls.startClientEncryption();
+        QVERIFY2(starttls.waitForEncrypted(10000), qPrintable(starttls.errorString()));
+        starttls.write("MODE READER\r\n");
+        QVERIFY(readLine(starttls).startsWith("200 "));
+
+        QSslSocket tls;
+        tls.setSslConfiguration(config);
+        tls.connectToHostEncrypted(QStringLiteral("127.0.0.1"), tlsPort);
+        QVERIFY2(tls.waitForEncrypted(10000), qPrintable(tls.errorString()));
+        QVERIFY(readLine(tls).startsWith("200 "));
+        QCOMPARE(tls.peerCertificate(), certs.certificate(TestCertificates::Kind::Trusted));
+
+        // Each connection reads the certificate anew.
+        const auto wrong = certs.files(TestCertificates::Kind::WrongHost);
+        QVERIFY(inn.serveCertificate(wrong.cert, wrong.key));
+        QSslSocket mismatch;
+        mismatch.setSslConfiguration(config);
+        QList<QSslError> errors;
+        QObject::connect(&mismatch, &QSslSocket::sslErrors,
+                         [&](const QList<QSslError>& e) { errors = e; });
+        mismatch.connectToHostEncrypted(QStringLiteral("127.0.0.1"), tlsPort);
+        QVERIFY(!mismatch.waitForEncrypted(10000));
+        QVERIFY(!errors.isEmpty());
+        QCOMPARE(errors.first().error(), QSslError::HostNameMismatch);
     }
 
     void fakeServerSendsPiecesAsSeparateArrivals()

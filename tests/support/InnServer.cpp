@@ -60,6 +60,34 @@ bool InnServer::start(Mode mode, const QStringList& groups, const QString& users
     return false;
 }
 
+bool InnServer::runScript(const QStringList& args, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), QStringList{script()} + args);
+    if (p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    error_ = QString::fromLocal8Bit(p.readAll()) + p.errorString();
+    return false;
+}
+
+bool InnServer::serveCertificate(const QString& certFile, const QString& keyFile)
+{
+    return !dir_.isEmpty() && runScript({QStringLiteral("tls"), dir_, certFile, keyFile});
+}
+
+quint16 InnServer::listenTls()
+{
+    if (dir_.isEmpty())
+        return 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        const quint16 port = freePort();
+        if (runScript({QStringLiteral("tls-listen"), dir_, QString::number(port)}))
+            return port;
+    }
+    return 0;
+}
+
 void InnServer::stop()
 {
     if (dir_.isEmpty())

@@ -24,11 +24,20 @@ public:
     QString dir() const { return dir_; }
     QString error() const { return error_; }
 
+    // Serves this certificate (PEM files) for STARTTLS on port() and on every TLS listener;
+    // it may be changed while the server runs (each connection reads it anew).
+    bool serveCertificate(const QString& certFile, const QString& keyFile);
+    // Starts a listener on a free port of 127.0.0.1 that speaks TLS from the first byte
+    // (serveCertificate first). 0 when it could not start (error() says why).
+    quint16 listenTls();
+
     // The articles stored in a group, in article number order, in wire format (CR LF line ends,
     // dot-stuffing kept).
     QList<QByteArray> articles(const QString& group) const;
 
 private:
+    bool runScript(const QStringList& args, int timeoutMs = 30000);
+
     QString dir_;
     quint16 port_ = 0;
     QString error_;

@@ -1,0 +1,30 @@
+#pragma once
+// A news server's address as the user types it: a host name, an IPv4 address, an IPv6 address
+// (bare, or in brackets), optionally followed by ":" and a port ("news.example:563",
+// "[::1]:119"), and the connection security with its usual ports.
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+enum class ConnectionSecurity { None, StartTls, Tls };
+
+// The port a security is usually served on: 119 in the clear and for STARTTLS, 563 for TLS.
+quint16 usualPort(ConnectionSecurity security);
+
+// The names stored in the database and shown in the server editor: "None", "STARTTLS", "TLS".
+QString securityName(ConnectionSecurity security);
+// The security of a stored name (compared without regard to case); None for anything else.
+ConnectionSecurity securityFromName(const QString& name);
+
+struct ServerAddress {
+    QString host;                // without brackets
+    std::optional<quint16> port; // when the address names one
+};
+
+// Splits an address into host and port. Nothing when the host is missing or the port is not a
+// number from 1 to 65535 ("host:", "host:0", "host:70000", "[::1]x").
+std::optional<ServerAddress> parseServerAddress(const QString& text);
+
+// A port typed on its own: a number from 1 to 65535, blanks around it ignored.
+std::optional<quint16> parsePort(const QString& text);
