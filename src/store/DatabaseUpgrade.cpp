@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -72,6 +73,39 @@ bool upgradeToExactNames(QSqlDatabase& db, QString& error)
                   error);
 }
 
+// Layout 2. The servers that are there were reached on port 119 in the clear.
+bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
+{
+    return run(db, QStringLiteral("ALTER TABLE tblServers ADD COLUMN Port INTEGER NOT NULL "
+                                  "DEFAULT 119"),
+               error)
+           && run(db, QStringLiteral("ALTER TABLE tblServers ADD COLUMN Security TEXT NOT NULL "
+                                     "DEFAULT 'None' COLLATE NOCASE"),
+                  error)
+           && run(db, QStringLiteral("ALTER TABLE tblServers ADD COLUMN TrustedCertificate TEXT"),
+                  error);
+}
+
+// Each step brings a file of the layout before it up to its own number.
+struct UpgradeStep {
+    int layout;
+    bool (*apply)(QSqlDatabase&, QString&);
+};
+constexpr UpgradeStep kSteps[] = {
+    {1, upgradeToExactNames},
+    {2, upgradeToServerConnections},
+};
+static_assert(std::size(kSteps) == kLayoutVersion, "one upgrade step a layout number");
+
+// The steps a file of layout `version` needs, in order.
+bool applySteps(QSqlDatabase& db, int version, QString& error)
+{
+    for (const UpgradeStep& step : kSteps)
+        if (step.layout > version && !step.apply(db, error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int layoutVersion(const QSqlDatabase& db)
@@ -91,7 +125,7 @@ bool upgradeDatabase(QSqlDatabase& db, QString* error)
     } else if (version < kLayoutVersion) {
         if (!db.transaction()) {
             why = db.lastError().text();
-        } else if (upgradeToExactNames(db, why)
+        } else if (applySteps(db, version, why)
                    && run(db, QStringLiteral("PRAGMA user_version = %1").arg(kLayoutVersion), why)
                    && !db.commit()) {
             why = db.lastError().text();

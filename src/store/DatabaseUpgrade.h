@@ -7,7 +7,9 @@
 // before the number existed read 0.
 //   1: the key on (ServerID, Details) compares group names exactly; Details holds each name as
 //      the server's bytes (text when valid UTF-8, else a blob).
-inline constexpr int kLayoutVersion = 1;
+//   2: every server has a Port (119 for the servers that were there), a Security ("None") and
+//      a TrustedCertificate (none).
+inline constexpr int kLayoutVersion = 2;
 
 // The layout number of the file open on `db`; -1 when it cannot be read.
 int layoutVersion(const QSqlDatabase& db);

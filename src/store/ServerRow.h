@@ -23,6 +23,12 @@ struct ServerRow {
     bool passwordRead = true;  // false when a stored password could not be opened
     QString email;
     std::array<ListSlot, 15> lists; // lists[0] is slot 1
+    // How the server is reached: its port, its security as stored ("None", "STARTTLS" or
+    // "TLS"), and the SHA-256 fingerprint of the certificate the user chose to trust for it
+    // (empty when none).
+    int port = 119;
+    QString security = QStringLiteral("None");
+    QString trustedCertificate;
 
     // The slot numbered 1..15 (the caller checks the number).
     ListSlot& list(int slot) { return lists[std::size_t(slot - 1)]; }

@@ -53,6 +53,12 @@ bool finishTransaction(QSqlDatabase& db, bool ok, QString& error)
     return false;
 }
 
+// No certificate is stored as no value.
+QVariant storedFingerprint(const QString& fingerprint)
+{
+    return fingerprint.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(fingerprint);
+}
+
 } // namespace
 
 bool readServerList(QSqlDatabase& db, QList<ServerListEntry>& servers)
@@ -84,6 +90,13 @@ bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow&
     row.username = text(QStringLiteral("Username"));
     row.email = text(QStringLiteral("Email"));
     row.passwordRead = vault.reveal(text(QStringLiteral("Password")), row.password);
+    // A file whose upgrade has not happened yet (it was locked) has none of these columns: its
+    // servers are reached as before, on port 119 in the clear.
+    if (r.indexOf(QStringLiteral("Port")) >= 0) {
+        row.port = r.value(QStringLiteral("Port")).toInt();
+        row.security = text(QStringLiteral("Security"));
+        row.trustedCertificate = text(QStringLiteral("TrustedCertificate"));
+    }
     for (int slot = 1; slot <= 15; ++slot) {
         ListSlot& list = row.list(slot);
         list.name = text(slotColumn(slot, "Name"));
@@ -127,20 +140,34 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& descrip
                   const QString& address, const QString& username, const QString& password,
                   const QString& email, int& newID, QString& error)
 {
+    ServerRow row;
+    row.description = description;
+    row.address = address;
+    row.username = username;
+    row.password = password;
+    row.email = email;
+    return insertServer(db, vault, row, newID, error);
+}
+
+bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, int& newID,
+                  QString& error)
+{
     newID = 0;
     QString stored;
-    if (!vault.protect(password, stored)) {
+    if (!vault.protect(row.password, stored)) {
         error = QStringLiteral("the key that protects passwords could not be read or made");
         return false;
     }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO tblServers (Description, address, Username, Password, "
-                             "Email) VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(description);
-    q.addBindValue(address);
-    q.addBindValue(username);
+                             "Email, Port, Security) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(row.description);
+    q.addBindValue(row.address);
+    q.addBindValue(row.username);
     q.addBindValue(stored);
-    q.addBindValue(email);
+    q.addBindValue(row.email);
+    q.addBindValue(row.port);
+    q.addBindValue(row.security);
     if (!q.exec()) {
         error = describe(q.lastError());
         return false;
@@ -171,14 +198,57 @@ bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QS
     }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE tblServers SET Description = ?, address = ?, Password = ?, "
-                             "Username = ?, Email = ? WHERE ServerID = ?"));
+                             "Username = ?, Email = ?, Port = ?, Security = ? "
+                             "WHERE ServerID = ?"));
     q.addBindValue(row.description);
     q.addBindValue(row.address);
     q.addBindValue(stored);
     q.addBindValue(row.username);
     q.addBindValue(row.email);
+    q.addBindValue(row.port);
+    q.addBindValue(row.security);
     q.addBindValue(row.serverID);
     return execOnOneRow(q, error);
+}
+
+bool setTrustedCertificate(QSqlDatabase& db, int serverID, const QString& fingerprint,
+                           QString& error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE tblServers SET TrustedCertificate = ? WHERE ServerID = ?"));
+    q.addBindValue(storedFingerprint(fingerprint));
+    q.addBindValue(serverID);
+    return execOnOneRow(q, error);
+}
+
+bool forgetTrustedCertificate(QSqlDatabase& db, int serverID, const QString& fingerprint,
+                              QString& error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE tblServers SET TrustedCertificate = NULL WHERE ServerID = ? "
+                             "AND coalesce(TrustedCertificate, '') = ?"));
+    q.addBindValue(serverID);
+    q.addBindValue(fingerprint);
+    if (q.exec())
+        return true;
+    error = describe(q.lastError());
+    return false;
+}
+
+bool storeTrustedCertificate(const ProgramPaths& paths, int serverID, const QString& fingerprint,
+                             QString& error)
+{
+    const QString name = QStringLiteral("rwTrust");
+    bool stored = false;
+    {
+        QSqlDatabase db = openConnection(paths.databaseFile(), name);
+        if (!db.isOpen())
+            error = describe(db.lastError());
+        else
+            stored = setTrustedCertificate(db, serverID, fingerprint, error);
+    }
+    closeConnection(name);
+    return stored;
 }
 
 bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,

@@ -2,6 +2,7 @@
 // The statements on tblServers. Every value is a bound parameter; a list slot outside 1..15
 // fails the statement before any SQL is made. Passwords are sealed by the vault on the way in
 // and opened on the way out, so callers only ever see clear text in ServerRow::password.
+#include "common/ProgramPaths.h"
 #include "store/PasswordVault.h"
 #include "store/ServerRow.h"
 
@@ -29,8 +30,13 @@ bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow&
 // The e-mail column of list `slot` of the server row `serverID`.
 bool readListEmail(QSqlDatabase& db, int serverID, int slot, QString& email);
 
-// Inserts a server row; the database assigns the key, returned in `newID`. Keys travel as
-// 16-bit numbers, so a row that would get a key above 32767 is not kept.
+// Inserts a server row with Description, address, Username, Password, Email, Port and
+// Security of `row`; the database assigns the key, returned in `newID`. Keys travel as 16-bit
+// numbers, so a row that would get a key above 32767 is not kept. On failure `error` names
+// the cause.
+bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, int& newID,
+                  QString& error);
+// The same for a server reached on port 119 in the clear.
 bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
                   const QString& address, const QString& username, const QString& password,
                   const QString& email, int* newID = nullptr);
@@ -39,11 +45,27 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& descrip
                   const QString& address, const QString& username, const QString& password,
                   const QString& email, int& newID, QString& error);
 
-// Writes Description, address, Password, Username and Email of a row read by readServer back
-// to the server row row.serverID.
+// Writes Description, address, Password, Username, Email, Port and Security of a row read by
+// readServer back to the server row row.serverID. The trusted certificate is left as it is: a
+// connection may have stored one since the row was read.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row);
 // The same; on failure `error` names the cause.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error);
+
+// Stores the fingerprint of the certificate the user chose to trust for the server row
+// `serverID`.
+bool setTrustedCertificate(QSqlDatabase& db, int serverID, const QString& fingerprint,
+                           QString& error);
+
+// Forgets the certificate trusted for the server row `serverID` when it is still `fingerprint`
+// (one trusted since is kept). True when the statement ran, whether it forgot one or not.
+bool forgetTrustedCertificate(QSqlDatabase& db, int serverID, const QString& fingerprint,
+                              QString& error);
+
+// setTrustedCertificate on a connection of its own to the rw.mdb of `paths`, for work that
+// holds none.
+bool storeTrustedCertificate(const ProgramPaths& paths, int serverID, const QString& fingerprint,
+                             QString& error);
 
 // Sets the name and e-mail columns of list `slot` of the server row `serverID`.
 bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,

@@ -4,9 +4,11 @@
 PRAGMA journal_mode = WAL;
 -- The layout's number (kLayoutVersion in DatabaseUpgrade.h); files of an earlier number are
 -- brought up to it when they are opened.
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
--- One row per news server, with its fifteen group-list slots.
+-- One row per news server, with its fifteen group-list slots, and how it is reached: its port,
+-- its connection security ("None", "STARTTLS" or "TLS") and the SHA-256 fingerprint of the
+-- certificate the user chose to trust for it when that did not verify (no value when none).
 CREATE TABLE tblServers (
     ServerID INTEGER PRIMARY KEY AUTOINCREMENT,
     Description TEXT COLLATE NOCASE,
@@ -58,7 +60,10 @@ CREATE TABLE tblServers (
     List14Count INTEGER,
     List15Name TEXT COLLATE NOCASE,
     List15Email TEXT COLLATE NOCASE,
-    List15Count INTEGER
+    List15Count INTEGER,
+    Port INTEGER NOT NULL DEFAULT 119,
+    Security TEXT NOT NULL DEFAULT 'None' COLLATE NOCASE,
+    TrustedCertificate TEXT
 );
 
 -- One row per newsgroup of one server; ListN is "Y" when the group is in the list of slot N.

@@ -3,6 +3,8 @@
 #include "store/DatabaseOpening.h"
 #include "store/DatabaseUpgrade.h"
 #include "store/GroupStatements.h"
+#include "store/PasswordVault.h"
+#include "store/ServerStatements.h"
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
@@ -67,11 +69,12 @@ void addGroups(QSqlDatabase db, int serverID, int count)
     db.commit();
 }
 
-// Makes a database file of the first layout (rw-layout-0.sql beside this test), as the first
-// builds made it. False when it cannot be made.
-bool makeFirstLayoutFile(const QString& path)
+// Makes a database file of an earlier layout from its schema kept beside this test
+// (rw-layout-0.sql as the first builds made it, rw-layout-1.sql before servers had ports).
+// False when it cannot be made.
+bool makeLayoutFile(const QString& path, const QString& schemaFile)
 {
-    QFile schema(QFINDTESTDATA("rw-layout-0.sql"));
+    QFile schema(QFINDTESTDATA(schemaFile));
     if (!schema.open(QIODevice::ReadOnly))
         return false;
     QStringList lines;
@@ -90,6 +93,22 @@ bool makeFirstLayoutFile(const QString& path)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("layout0"));
     return ok;
+}
+
+bool makeFirstLayoutFile(const QString& path)
+{
+    return makeLayoutFile(path, QStringLiteral("rw-layout-0.sql"));
+}
+
+// The names of the columns of tblServers.
+QStringList serverColumns(QSqlDatabase db)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA table_info(tblServers)"));
+    while (q.next())
+        out << q.value(1).toString();
+    return out;
 }
 
 // Every row of tblMaster with its name as stored (type and bytes) and all its flags.
@@ -480,6 +499,68 @@ private slots:
         QVERIFY(before.contains("4|1|text|" + summer.toUtf8().toHex().toUpper() + "|NULL|NULL|Y"));
     }
 
+    // A database made before servers had a port and a security opens, gains the columns, and
+    // keeps its servers, their sealed passwords, their lists and their groups: every server is
+    // reached as before, on port 119 in the clear, with no trusted certificate.
+    void secondLayoutGainsServerConnections()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, QStringLiteral("rw-layout-1.sql")));
+        PasswordVault vault(paths());
+        {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QCOMPARE(layoutVersion(db), 1);
+            QVERIFY(!serverColumns(db).contains(QStringLiteral("Port")));
+            QString sealed;
+            QVERIFY(vault.protect(QStringLiteral("secret"), sealed));
+            QSqlQuery q(db);
+            QVERIFY(q.prepare("INSERT INTO tblServers (Description, address, Username, Password, "
+                              "Email, List1Name, List1Email, List1Count) "
+                              "VALUES (?, ?, ?, ?, ' ', ?, ?, ?)"));
+            q.addBindValue(QStringLiteral("Mine"));
+            q.addBindValue(QStringLiteral("news.example"));
+            q.addBindValue(QStringLiteral("joe"));
+            q.addBindValue(sealed);
+            q.addBindValue(QStringLiteral("Friends"));
+            q.addBindValue(QStringLiteral("me@example.org"));
+            q.addBindValue(2);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec("INSERT INTO tblServers (Description, address) VALUES ('Other', 'b')"));
+            q.finish();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+        addGroups(openConnection(path, QStringLiteral("groups")), 1, 2);
+        closeConnection(QStringLiteral("groups"));
+
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        const QStringList columns = serverColumns(db);
+        for (const char* column : {"Port", "Security", "TrustedCertificate"})
+            QVERIFY2(columns.contains(QLatin1String(column)), column);
+        QList<ServerListEntry> servers;
+        QVERIFY(ServerStatements::readServerList(db, servers));
+        QCOMPARE(servers.size(), 2);
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(db, vault, 1, row));
+        QCOMPARE(row.description, QStringLiteral("Mine"));
+        QCOMPARE(row.address, QStringLiteral("news.example"));
+        QCOMPARE(row.username, QStringLiteral("joe"));
+        QCOMPARE(row.password, QStringLiteral("secret"));
+        QCOMPARE(row.list(1).name, QStringLiteral("Friends"));
+        QCOMPARE(row.list(1).email, QStringLiteral("me@example.org"));
+        QCOMPARE(row.list(1).count, QVariant(2));
+        QCOMPARE(row.port, 119);
+        QCOMPARE(row.security, QStringLiteral("None"));
+        QCOMPARE(row.trustedCertificate, QString());
+        QVERIFY(ServerStatements::readServer(db, vault, 2, row));
+        QCOMPARE(row.port, 119);
+        QCOMPARE(row.security, QStringLiteral("None"));
+        QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 2);
+    }
+
     // A database of the first layout that another program holds locked still opens; the upgrade
     // waits for the next start, and the file stays as it was.
     void upgradeWaitsForALockedFile()
@@ -497,6 +578,15 @@ private slots:
 
         QVERIFY(lock.exec(QStringLiteral("COMMIT")));
         lock.finish();
+        // Until the upgrade its servers are read as reached on port 119 in the clear.
+        PasswordVault vault(paths());
+        ServerRow row;
+        QSqlDatabase main = QSqlDatabase::database(kMain);
+        QVERIFY(ServerStatements::readServer(main, vault, 1, row));
+        main = QSqlDatabase();
+        QCOMPARE(row.description, QStringLiteral("x"));
+        QCOMPARE(row.port, 119);
+        QCOMPARE(row.security, QStringLiteral("None"));
         other = QSqlDatabase();
         closeConnection(QStringLiteral("other"));
         closeConnection(kMain);

@@ -162,6 +162,64 @@ private slots:
         QVERIFY(!saveServer(db_, *vault_, missing));
     }
 
+    // How a server is reached: a new server on port 119 in the clear unless it says otherwise;
+    // its port and security saved with the row; its trusted certificate stored on its own, kept
+    // by a save of a row read before it was stored, and forgotten only while it is still the
+    // one the caller knew.
+    void serverConnectionColumns()
+    {
+        ServerRow plain;
+        QVERIFY(readServer(db_, *vault_, server1_, plain));
+        QCOMPARE(plain.port, 119);
+        QCOMPARE(plain.security, QStringLiteral("None"));
+        QCOMPARE(plain.trustedCertificate, QString());
+
+        ServerRow tls;
+        tls.description = QStringLiteral("Secure");
+        tls.address = QStringLiteral("news.example");
+        tls.username = QStringLiteral("joe");
+        tls.password = QStringLiteral("pw");
+        tls.email = QStringLiteral(" ");
+        tls.port = 563;
+        tls.security = QStringLiteral("TLS");
+        int id = 0;
+        QString error;
+        QVERIFY2(insertServer(db_, *vault_, tls, id, error), qPrintable(error));
+        ServerRow read;
+        QVERIFY(readServer(db_, *vault_, id, read));
+        QCOMPARE(read.port, 563);
+        QCOMPARE(read.security, QStringLiteral("TLS"));
+        QCOMPARE(read.password, QStringLiteral("pw"));
+
+        const QString first = QStringLiteral("AA:BB");
+        const QString second = QStringLiteral("CC:DD");
+        QVERIFY(storeTrustedCertificate(dir_->paths(), id, first, error));
+        // Saved from the row read before: the stored certificate stays.
+        read.port = 8563;
+        read.security = QStringLiteral("STARTTLS");
+        QVERIFY(saveServer(db_, *vault_, read, error));
+        ServerRow saved;
+        QVERIFY(readServer(db_, *vault_, id, saved));
+        QCOMPARE(saved.port, 8563);
+        QCOMPARE(saved.security, QStringLiteral("STARTTLS"));
+        QCOMPARE(saved.trustedCertificate, first);
+
+        QVERIFY(setTrustedCertificate(db_, id, second, error));
+        QVERIFY(forgetTrustedCertificate(db_, id, first, error)); // not the one there now
+        QVERIFY(readServer(db_, *vault_, id, saved));
+        QCOMPARE(saved.trustedCertificate, second);
+        QVERIFY(forgetTrustedCertificate(db_, id, second, error));
+        QSqlQuery q(db_);
+        QVERIFY(q.exec(QStringLiteral("SELECT TrustedCertificate FROM tblServers WHERE ServerID = %1")
+                           .arg(id))
+                && q.next());
+        QVERIFY(q.isNull(0));
+        q.finish();
+
+        QVERIFY(!storeTrustedCertificate(dir_->paths(), 9999, first, error));
+        QVERIFY(!error.isEmpty());
+    }
+
     // Server keys travel as 16-bit numbers: a key past 32767 is not handed out.
     void serverKeysStaySixteenBit()
     {
