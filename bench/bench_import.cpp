@@ -106,7 +106,8 @@ ImportFigures downloadAndImport(int groups)
     QWidget wizard;
     frmWS ws(prompter, pump, clock, dir.paths());
     ws.setWizard(&wizard);
-    ws.conversation().remotePort = server.port();
+    ServerConnection connection;
+    connection.port = server.port();
     QElapsedTimer t;
     QObject::connect(&ws, &QWidget::windowTitleChanged, &ws, [&t](const QString& title) {
         if (title == QStringLiteral("Importing Groups into DB..."))
@@ -119,7 +120,7 @@ ImportFigures downloadAndImport(int groups)
         done = true;
     };
     ws.show();
-    ws.downloadGroups(QStringLiteral("127.0.0.1"), {}, {}, 1, 30);
+    ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 1, 30);
     while (!done)
         pump.idle();
     figures.rows = countRows(dir.paths().databaseFile());

@@ -157,8 +157,8 @@ ProgramRun programRun(quint16 port, const QStringList& groups, const QByteArray&
     QWidget wizard;
     frmWS ws(prompter, pump, clock, dir.paths());
     ws.setWizard(&wizard);
-    ws.conversation().remotePort = port;
     PostingSettings settings;
+    settings.connection.port = port;
     settings.host = QStringLiteral("127.0.0.1");
     settings.email = QStringLiteral("program@example.com");
     settings.subjectList = {QStringLiteral("program")};

@@ -56,7 +56,7 @@ struct Harness {
         // would take most of each input's time and has no part in what is checked.
         ws.setAttribute(Qt::WA_DontShowOnScreen);
         wizard.setAttribute(Qt::WA_DontShowOnScreen);
-        ws.conversation().remotePort = server.port();
+        connection.port = server.port();
     }
 
     QApplication app;
@@ -67,6 +67,7 @@ struct Harness {
     QWidget wizard;
     frmWS ws;
     FakeNntpServer server;
+    ServerConnection connection;
     QSqlDatabase check;
 };
 
@@ -177,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     h.wizard.hide();
     h.ws.show();
-    h.ws.downloadGroups(QStringLiteral("127.0.0.1"), {}, {}, kServer, 30);
+    h.ws.downloadGroups(QStringLiteral("127.0.0.1"), h.connection, {}, {}, kServer, 30);
     for (int round = 0; round < 200 && h.prompter.calls.isEmpty(); ++round)
         h.pump.idle();
 

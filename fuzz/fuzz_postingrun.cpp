@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Script script(data, size);
     const uint8_t shape = script.byte();
     const uint8_t options = script.byte();
-    const PostingSettings settings = settingsFor(shape, options);
+    PostingSettings settings = settingsFor(shape, options);
     {
         RecordingDisplay display;
         ScriptedPrompter prompter;
@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
             return script.act(srv, false);
         };
-        conv.remotePort = server.port();
+        settings.connection.port = server.port();
 
         doPosts(conv, settings, programDir->paths());
 

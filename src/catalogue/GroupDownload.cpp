@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
+#include "store/ServerStatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,9 @@ GroupDownload::GroupDownload(NntpConversation& conv, NntpDisplay& display, Promp
     conv_.groupDataHandler = [this](const QByteArray& data) { dataArrival(data); };
 }
 
-void GroupDownload::downloadGroups(const QString& host, const QString& user, const QString& pass,
-                                   qint16 theServerID, qint16 timeout)
+void GroupDownload::downloadGroups(const QString& host, const ServerConnection& connection,
+                                   const QString& user, const QString& pass, qint16 theServerID,
+                                   qint16 timeout)
 {
     display_.showWindow();
     NntpSession& s = conv_.s;
@@ -63,7 +65,12 @@ void GroupDownload::downloadGroups(const QString& host, const QString& user, con
                         + QString::number(timeout) + QStringLiteral(" seconds."));
     pump_.pump();
 
-    switch (conv_.connectAndLogOn(host, user, pass, timeout,
+    ServerConnection reached = connection;
+    conv_.trustCertificate = [paths = paths_, theServerID](const QString& fingerprint,
+                                                           QString& error) {
+        return ServerStatements::storeTrustedCertificate(paths, theServerID, fingerprint, error);
+    };
+    switch (conv_.connectAndLogOn(host, reached, user, pass, timeout,
                                   NntpConversation::LogOnKind::Download)) {
     case NntpConversation::LogOnOutcome::LoggedOn:
         break;

@@ -39,10 +39,11 @@ public:
     void doPosts(const PostingSettings& settings);
     // Fetches the server's list of groups into rw.txt and imports it (GroupDownload). The
     // caller shows the window first.
-    void downloadGroups(const QString& host, const QString& user, const QString& pass,
-                        qint16 theServerID, qint16 timeout)
+    void downloadGroups(const QString& host, const ServerConnection& connection,
+                        const QString& user, const QString& pass, qint16 theServerID,
+                        qint16 timeout)
     {
-        download_.downloadGroups(host, user, pass, theServerID, timeout);
+        download_.downloadGroups(host, connection, user, pass, theServerID, timeout);
     }
     // Imports rw.txt into the server's group rows (GroupImport).
     void loadlist() { download_.loadlist(); }

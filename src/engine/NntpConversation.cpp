@@ -3,8 +3,11 @@
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
+#include "engine/CertificateCheck.h"
 #include "engine/NntpDisplay.h"
 #include "engine/ReplyTable.h"
+
+#include <QSslSocket>
 
 #include <QtMath>
 
@@ -44,7 +47,7 @@ bool holdsLineBreak(const QString& text)
 NntpConversation::NntpConversation(NntpDisplay& display, Prompter& prompter, EventPump& pump,
                                    const Clock& clock, QObject* parent)
     : QObject(parent), display_(display), prompter_(prompter), pump_(pump), clock_(clock),
-      ws_(std::make_unique<QTcpSocket>())
+      ws_(std::make_unique<QSslSocket>())
 {
     attachSocket();
 }
@@ -62,6 +65,8 @@ void NntpConversation::setSocket(std::unique_ptr<QTcpSocket> socket)
 void NntpConversation::attachSocket()
 {
     connect(ws_.get(), &QTcpSocket::readyRead, this, &NntpConversation::ws_DataArrival);
+    if (auto* tls = qobject_cast<QSslSocket*>(ws_.get()))
+        connect(tls, &QSslSocket::sslErrors, this, &NntpConversation::ws_SslErrors);
     // An article goes out in several pieces; without TCP_NODELAY each one waits for the
     // server's delayed ACK. The option can only be set once the socket exists.
     connect(ws_.get(), &QTcpSocket::connected, this,
@@ -70,7 +75,12 @@ void NntpConversation::attachSocket()
 
 bool NntpConversation::isConnected() const
 {
-    return ws_->state() == QAbstractSocket::ConnectedState;
+    if (ws_->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (!encryptionRequired_)
+        return true;
+    const auto* tls = qobject_cast<const QSslSocket*>(ws_.get());
+    return tls && tls->isEncrypted();
 }
 
 void NntpConversation::send(QByteArrayView bytes)
@@ -82,10 +92,10 @@ void NntpConversation::send(QByteArrayView bytes)
         ws_->write(bytes.data(), bytes.size());
 }
 
-bool NntpConversation::requestConnection(const QString& host)
+bool NntpConversation::requestConnection(const QString& host, quint16 port)
 {
     ws_->abort();
-    ws_->connectToHost(host, remotePort);
+    ws_->connectToHost(host, port);
     if (ws_->state() == QAbstractSocket::UnconnectedState
         && ws_->error() == QAbstractSocket::NetworkError) {
         prompter_.error(kTitle, ws_->errorString()
@@ -97,21 +107,45 @@ bool NntpConversation::requestConnection(const QString& host)
 }
 
 NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& host,
+                                                                 ServerConnection& connection,
                                                                  const QString& user,
                                                                  const QString& pass, int timeout,
                                                                  LogOnKind kind)
 {
+    for (;;) {
+        if (const auto ended = reachServer(host, connection, user, pass, timeout, kind))
+            return *ended;
+        if (connection.security == ConnectionSecurity::None)
+            break;
+        const Secured secured = secureConnection(host, connection, timeout);
+        if (secured == Secured::No)
+            return LogOnOutcome::LogOnFailed;
+        if (secured == Secured::Yes)
+            break;
+        // Trusted now: a fresh connection, which accepts exactly that certificate.
+    }
+    return logOn(host, connection.security, user, pass, timeout);
+}
+
+std::optional<NntpConversation::LogOnOutcome>
+NntpConversation::reachServer(const QString& host, const ServerConnection& connection,
+                              const QString& user, const QString& pass, int timeout,
+                              LogOnKind kind)
+{
     s.aborted = false;
     s.greeted = false;
     s.partialReply.clear();
-    if (!requestConnection(host))
+    awaitingStartTls_ = false;
+    // TLS is encrypted from the first byte; STARTTLS from its answer on.
+    encryptionRequired_ = connection.security == ConnectionSecurity::Tls;
+    if (!requestConnection(host, connection.port))
         return LogOnOutcome::NetworkDown;
 
     for (int attempt = 1;; ++attempt) {
         // A request that has failed (refused, unreachable) is made again; one still under way
         // is left to go on.
         if (attempt > 1 && ws_->state() == QAbstractSocket::UnconnectedState
-            && !requestConnection(host))
+            && !requestConnection(host, connection.port))
             return LogOnOutcome::NetworkDown;
 
         display_.setStatus(QStringLiteral("Connecting to host..."));
@@ -128,7 +162,8 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
         const qint64 start = clock_.nowMs();
         for (;;) {
             const qint64 elapsed = clock_.nowMs() - start;
-            if (s.aborted || elapsed >= qint64(timeout) * 1000 || isConnected())
+            if (s.aborted || elapsed >= qint64(timeout) * 1000
+                || ws_->state() == QAbstractSocket::ConnectedState)
                 break;
             const qint64 secs = qRound64(elapsed / 1000.0);
             display_.setStatus(QStringLiteral("Connecting to host ")
@@ -139,7 +174,7 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
 
         if (s.aborted)
             return LogOnOutcome::Aborted;
-        if (isConnected())
+        if (ws_->state() == QAbstractSocket::ConnectedState)
             break;
         if (attempt % 3 != 0)
             continue;
@@ -154,7 +189,14 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
         display_.addLogLine(QStringLiteral("Connected to host"));
     }
     pump_.pump();
+    return std::nullopt;
+}
 
+NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
+                                                       ConnectionSecurity security,
+                                                       const QString& user, const QString& pass,
+                                                       int timeout)
+{
     if (user.trimmed().isEmpty()) {
         s.authAccepted = true;
         return LogOnOutcome::LoggedOn;
@@ -189,6 +231,9 @@ NntpConversation::LogOnOutcome NntpConversation::connectAndLogOn(const QString& 
     }
     display_.addLogLine(QStringLiteral("Checking Password..."));
     display_.setStatus(QStringLiteral("Checking Password..."));
+    if (passwordGoesUnencrypted(security, ws_->peerAddress()))
+        display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
+                            + QStringLiteral(" unencrypted; anyone on the way can read it"));
     send("authinfo pass " + pass.toUtf8() + "\r\n");
     waitFor(s.authAccepted, timeout);
     if (!s.authAccepted) {
@@ -231,6 +276,10 @@ void NntpConversation::ws_DataArrival()
 {
     if (s.aborted)
         return;
+    if (awaitingStartTls_) {
+        takeStartTlsAnswer();
+        return;
+    }
     if (s.gettingGroups) {
         const QByteArray data = ws_->readAll();
         if (groupDataHandler)

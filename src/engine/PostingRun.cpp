@@ -13,6 +13,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
 #include "store/GroupStatements.h"
+#include "store/ServerStatements.h"
 
 #include <QtMath>
 
@@ -203,11 +204,13 @@ enum class LogOn {
 };
 
 // Connects, logs on, waits for a greeting that allows posting and sends MODE READER.
-LogOn logOn(NntpConversation& conv, const PostingSettings& settings)
+// `connection` keeps a certificate the user trusts during the run for the run's later
+// connections.
+LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConnection& connection)
 {
     NntpSession& s = conv.s;
-    switch (conv.connectAndLogOn(settings.host, settings.user, settings.pass, settings.timeout,
-                                 NntpConversation::LogOnKind::Posting)) {
+    switch (conv.connectAndLogOn(settings.host, connection, settings.user, settings.pass,
+                                 settings.timeout, NntpConversation::LogOnKind::Posting)) {
     case NntpConversation::LogOnOutcome::Aborted:
         return LogOn::AbortedConnecting;
     case NntpConversation::LogOnOutcome::NetworkDown:
@@ -234,9 +237,10 @@ LogOn logOn(NntpConversation& conv, const PostingSettings& settings)
 
 // The run's first log-on. False when the run has ended there, each end cleaned up as it
 // requires.
-bool logOnForPosting(NntpConversation& conv, const PostingSettings& settings, GroupCursor& rs)
+bool logOnForPosting(NntpConversation& conv, const PostingSettings& settings,
+                     ServerConnection& connection, GroupCursor& rs)
 {
-    switch (logOn(conv, settings)) {
+    switch (logOn(conv, settings, connection)) {
     case LogOn::Ready:
         return true;
     case LogOn::AbortedConnecting:
@@ -256,7 +260,8 @@ bool logOnForPosting(NntpConversation& conv, const PostingSettings& settings, Gr
 // answer to the next POST: every exchange after it would be out of step. The connection is
 // made afresh instead. False when that failed (the run then ends with its summary, as when the
 // connection is lost) or the run was stopped meanwhile.
-bool connectAgain(NntpConversation& conv, const PostingSettings& settings)
+bool connectAgain(NntpConversation& conv, const PostingSettings& settings,
+                  ServerConnection& connection)
 {
     NntpSession& s = conv.s;
     conv.display().addLogLine(QStringLiteral("WARNING [CONNECTING AGAIN]: a reply did not come; "
@@ -264,7 +269,7 @@ bool connectAgain(NntpConversation& conv, const PostingSettings& settings)
     conv.ws().abort();
     s.passRequested = false;
     s.postingAllowed = false;
-    return logOn(conv, settings) == LogOn::Ready && !s.aborted;
+    return logOn(conv, settings, connection) == LogOn::Ready && !s.aborted;
 }
 } // namespace
 
@@ -349,7 +354,12 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
 
     const int delay = settings.delaySeconds;
 
-    if (!logOnForPosting(conv, settings, rs))
+    ServerConnection connection = settings.connection;
+    conv.trustCertificate = [paths, serverID = settings.serverID](const QString& fingerprint,
+                                                                  QString& error) {
+        return ServerStatements::storeTrustedCertificate(paths, serverID, fingerprint, error);
+    };
+    if (!logOnForPosting(conv, settings, connection, rs))
         return;
 
     display.addLogLine(QStringLiteral("Accessing RW Database..."));
@@ -387,7 +397,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     bool outOfStep = false; // a reply did not come: connect afresh before the next post
     while (!rs.pastEnd()) {
         if (outOfStep) {
-            if (!connectAgain(conv, settings)) {
+            if (!connectAgain(conv, settings, connection)) {
                 if (!s.aborted)
                     stopped = kNotConnectedAgain;
                 break;

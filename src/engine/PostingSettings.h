@@ -1,6 +1,8 @@
 #pragma once
 // Everything a posting run takes from the wizard: the arguments of doPosts and the values of
 // the step controls, taken once when the run starts.
+#include "engine/ServerAddress.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -14,6 +16,8 @@ struct PostingSettings {
     QString email;         // the From address
     qint16 timeout = 30;   // seconds, every log-on step
     qint16 serverID = 0;
+    // How the server is reached: port, security and the certificate trusted for it.
+    ServerConnection connection;
 
     // The step controls.
     qint16 delaySeconds = 0;

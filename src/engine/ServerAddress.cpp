@@ -1,5 +1,7 @@
 #include "engine/ServerAddress.h"
 
+#include "store/ServerRow.h"
+
 quint16 usualPort(ConnectionSecurity security)
 {
     return security == ConnectionSecurity::Tls ? 563 : 119;
@@ -77,4 +79,18 @@ std::optional<ServerAddress> parseServerAddress(const QString& text)
             return std::nullopt;
     }
     return address;
+}
+
+ServerEndpoint endpointOf(const ServerRow& row)
+{
+    ServerEndpoint endpoint;
+    ServerConnection& c = endpoint.connection;
+    c.security = securityFromName(row.security);
+    c.port = row.port >= 1 && row.port <= 65535 ? quint16(row.port) : usualPort(c.security);
+    c.trustedCertificate = row.trustedCertificate.trimmed();
+    const std::optional<ServerAddress> address = parseServerAddress(row.address);
+    endpoint.host = address ? address->host : row.address.trimmed();
+    if (address && address->port)
+        c.port = *address->port;
+    return endpoint;
 }

@@ -244,7 +244,9 @@ void ServerPanel::setUserParms()
     PasswordVault vault(paths_);
     ServerRow row;
     if (id != 0 && ServerStatements::readServer(wizard_.mainDatabase(), vault, id, row)) {
-        parms.serverAddress = row.address;
+        const ServerEndpoint endpoint = endpointOf(row);
+        parms.serverAddress = endpoint.host;
+        parms.serverConnection = endpoint.connection;
         parms.serverUserName = row.username;
         parms.serverPassword = row.password;
     }
@@ -286,8 +288,8 @@ void ServerPanel::cmdServerAdd_Click()
     setUserParms();
     const UserParms& parms = wizard_.userParms();
     const int id = lstServers->item(lstServers->count() - 1)->data(Qt::UserRole).toInt();
-    ws_.downloadGroups(parms.serverAddress, parms.serverUserName, parms.serverPassword,
-                       qint16(id), qint16(leadingNumber(wizard_.tag())));
+    ws_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
+                       parms.serverPassword, qint16(id), qint16(leadingNumber(wizard_.tag())));
 }
 
 void ServerPanel::cmdEditServer_Click()

@@ -1,19 +1,24 @@
 #pragma once
 // What the server panel and the windows it opens exchange with the main window: the Tag text
 // through which they learn their mode and hand their results back, the flag bNewServer, the four
-// texts that setUserParms fills, the main database connection, and the group count shown on the
-// cross-posting step. The main window implements it, so nothing here includes the wizard.
+// texts that setUserParms fills (with the server's port and security), the main database
+// connection, and the group count shown on the cross-posting step. The main window implements
+// it, so nothing here includes the wizard.
+#include "engine/ServerAddress.h"
+
 #include <QString>
 
 class QSqlDatabase;
 class QWidget;
 
-// The chosen server's log-on and the chosen list's From address, as setUserParms leaves them.
+// The chosen server's log-on and the chosen list's From address, as setUserParms leaves them,
+// and how the server is reached.
 struct UserParms {
-    QString serverAddress;
+    QString serverAddress; // the host
     QString serverUserName;
     QString serverPassword;
     QString listEmail;
+    ServerConnection serverConnection;
 };
 
 class WizardLink {

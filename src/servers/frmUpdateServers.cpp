@@ -4,6 +4,7 @@
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "servers/Busy.h"
+#include "servers/ConnectionBoxes.h"
 #include "servers/MaskedBox.h"
 #include "servers/PanelEntries.h"
 #include "servers/ServerPanel.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +86,29 @@ void frmUpdateServers::buildControls()
     }
     layout->addWidget(Frame1);
 
+    // How the server is reached.
+    auto* reach = new QGridLayout;
+    Label4 = named(new QLabel(QStringLiteral("Port:"), this), QStringLiteral("Label4"));
+    txtPort = named(new QLineEdit(this), QStringLiteral("txtPort"));
+    txtPort->setMaxLength(5);
+    Label5 = named(new QLabel(QStringLiteral("Security:"), this), QStringLiteral("Label5"));
+    cmbSecurity = named(new QComboBox(this), QStringLiteral("cmbSecurity"));
+    for (ConnectionSecurity security :
+         {ConnectionSecurity::None, ConnectionSecurity::StartTls, ConnectionSecurity::Tls})
+        cmbSecurity->addItem(securityName(security), int(security));
+    reach->addWidget(Label4, 0, 0);
+    reach->addWidget(txtPort, 0, 1);
+    reach->addWidget(Label5, 1, 0);
+    reach->addWidget(cmbSecurity, 1, 1);
+    lblCertificate = named(new QLabel(this), QStringLiteral("lblCertificate"));
+    cmdForget = named(new QPushButton(QStringLiteral("&Forget"), this), QStringLiteral("cmdForget"));
+    cmdForget->setAutoDefault(false);
+    reach->addWidget(lblCertificate, 2, 0);
+    reach->addWidget(cmdForget, 2, 1, Qt::AlignLeft);
+    lblCertificate->hide();
+    cmdForget->hide();
+    layout->addLayout(reach);
+
     Frame2 = named(new QGroupBox(this), QStringLiteral("Frame2"));
     auto* download = new QVBoxLayout(Frame2);
     auto* timeout = new QHBoxLayout;
@@ -125,11 +150,15 @@ void frmUpdateServers::buildControls()
     txtEmail = named(new QLineEdit(this), QStringLiteral("txtEmail"));
     txtEmail->hide();
 
-    for (QLineEdit* box : {txtServer, txtAddress, txtUserName, txtPassword, txtVerify}) {
+    for (QLineEdit* box : {txtServer, txtAddress, txtUserName, txtPassword, txtVerify, txtPort}) {
         box->setMinimumWidth(kBoxWidth);
         highlightOnFocus(box);
         discardTypedQuotes(box);
     }
+    connect(txtAddress, &QLineEdit::textEdited, this, &frmUpdateServers::txtAddress_Change);
+    connect(cmbSecurity, &QComboBox::currentIndexChanged, this,
+            &frmUpdateServers::cmbSecurity_Click);
+    connect(cmdForget, &QPushButton::clicked, this, &frmUpdateServers::cmdForget_Click);
     connect(Command1, &QPushButton::clicked, this, &frmUpdateServers::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmUpdateServers::Command2_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmUpdateServers::cmdRefresh_Click);
@@ -142,6 +171,7 @@ void frmUpdateServers::Form_Load()
     cmbTimeout->addItem(QStringLiteral("  2 Min"), 120);
     cmbTimeout->addItem(QStringLiteral("  3 Min"), 180);
     cmbTimeout->setCurrentIndex(0);
+    txtPort->setText(QString::number(usualPort(ConnectionSecurity::None)));
 
     // The mode is decided here once: Tag changes while an edit-mode window stays open.
     editMode_ = wizard_.tag() == kEditTag;
@@ -165,7 +195,63 @@ void frmUpdateServers::Form_Load()
     txtPassword->setText(shownLogOnValue(row_.password));
     txtVerify->setText(shownLogOnValue(row_.password));
     txtEmail->setText(row_.email);
+    loaded_ = endpointOf(row_);
+    shownSecurity_ = loaded_.connection.security;
+    {
+        const QSignalBlocker quiet(cmbSecurity);
+        cmbSecurity->setCurrentIndex(cmbSecurity->findData(int(shownSecurity_)));
+    }
+    txtPort->setText(QString::number(loaded_.connection.port));
+    const QString trusted = loaded_.connection.trustedCertificate;
+    if (!trusted.isEmpty()) {
+        // Two lines of 16 pairs each keep the window narrow.
+        lblCertificate->setText(QStringLiteral("Trusted certificate (SHA-256):\n")
+                                + trusted.left(47) + QStringLiteral("\n") + trusted.mid(48));
+        lblCertificate->show();
+        cmdForget->show();
+    }
     serverID_ = qint16(id);
+}
+
+void frmUpdateServers::txtAddress_Change()
+{
+    const std::optional<ServerAddress> address = parseServerAddress(txtAddress->text());
+    if (address && address->port)
+        txtPort->setText(QString::number(*address->port));
+}
+
+ConnectionSecurity frmUpdateServers::chosenSecurity() const
+{
+    return ConnectionSecurity(cmbSecurity->currentData().toInt());
+}
+
+void frmUpdateServers::cmbSecurity_Click()
+{
+    const ConnectionSecurity security = chosenSecurity();
+    txtPort->setText(proposedPort(txtPort->text(), shownSecurity_, security));
+    shownSecurity_ = security;
+}
+
+void frmUpdateServers::cmdForget_Click()
+{
+    forgetCertificate_ = true;
+    lblCertificate->hide();
+    cmdForget->hide();
+}
+
+std::optional<ServerEndpoint> frmUpdateServers::typedEndpoint()
+{
+    ServerEndpoint endpoint;
+    const QString problem =
+        readConnectionBoxes(txtAddress->text(), txtPort->text(), chosenSecurity(), endpoint);
+    if (!problem.isEmpty()) {
+        prompter_.info(kTitle, problem);
+        return std::nullopt;
+    }
+    // The certificate trusted for the server as it was loaded serves only that server.
+    if (rowHeld_ && !forgetCertificate_ && sameEndpoint(endpoint, loaded_))
+        endpoint.connection.trustedCertificate = loaded_.connection.trustedCertificate;
+    return endpoint;
 }
 
 qint16 frmUpdateServers::timeoutSeconds() const
@@ -186,6 +272,9 @@ void frmUpdateServers::Command1_Click()
                        QStringLiteral("Please make sure you enter a Description and Server Name"));
         return;
     }
+    const std::optional<ServerEndpoint> endpoint = typedEndpoint();
+    if (!endpoint)
+        return;
     if (editMode_) {
         if (txtPassword->text() != txtVerify->text()) {
             prompter_.info(kTitle, QStringLiteral("Your passwords do not match.  Please try again."));
@@ -193,13 +282,13 @@ void frmUpdateServers::Command1_Click()
         }
         blankWhenEmpty(txtPassword);
         blankWhenEmpty(txtUserName);
-        if (!saveEdited())
+        if (!saveEdited(*endpoint))
             return;
     } else {
         txtEmail->setText(QStringLiteral(" "));
         blankWhenEmpty(txtPassword);
         blankWhenEmpty(txtUserName);
-        if (!insertNew())
+        if (!insertNew(*endpoint))
             return;
         // Only a stored server is downloaded by the panel.
         wizard_.newServer() = true;
@@ -209,19 +298,29 @@ void frmUpdateServers::Command1_Click()
     close();
 }
 
-// Saves the held row; without one (none found on loading) nothing is saved.
-bool frmUpdateServers::saveEdited()
+// Saves the held row; without one (none found on loading) nothing is saved. The address is
+// kept as its host; its port is the Port column's.
+bool frmUpdateServers::saveEdited(const ServerEndpoint& endpoint)
 {
     if (!rowHeld_)
         return true;
     row_.description = txtServer->text();
-    row_.address = txtAddress->text();
+    row_.address = endpoint.host;
     row_.password = txtPassword->text();
     row_.username = txtUserName->text();
     row_.email = QStringLiteral(" ");
+    row_.port = endpoint.connection.port;
+    row_.security = securityName(endpoint.connection.security);
     PasswordVault vault(paths_);
     QString error;
-    if (!ServerStatements::saveServer(wizard_.mainDatabase(), vault, row_, error)) {
+    bool saved = ServerStatements::saveServer(wizard_.mainDatabase(), vault, row_, error);
+    // A certificate forgotten, or trusted for the server as it was reached before, goes; one
+    // that a download has trusted meanwhile stays.
+    const QString trusted = loaded_.connection.trustedCertificate;
+    if (saved && !trusted.isEmpty() && endpoint.connection.trustedCertificate.isEmpty())
+        saved = ServerStatements::forgetTrustedCertificate(wizard_.mainDatabase(), row_.serverID,
+                                                           trusted, error);
+    if (!saved) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to save the news server ")
                                     + txtServer->text() + QStringLiteral(" (") + error
                                     + QStringLiteral(")."));
@@ -231,14 +330,20 @@ bool frmUpdateServers::saveEdited()
     return true;
 }
 
-bool frmUpdateServers::insertNew()
+bool frmUpdateServers::insertNew(const ServerEndpoint& endpoint)
 {
     PasswordVault vault(paths_);
+    ServerRow row;
+    row.description = txtServer->text();
+    row.address = endpoint.host;
+    row.username = txtUserName->text();
+    row.password = txtPassword->text();
+    row.email = txtEmail->text();
+    row.port = endpoint.connection.port;
+    row.security = securityName(endpoint.connection.security);
     int id = 0;
     QString error;
-    if (!ServerStatements::insertServer(wizard_.mainDatabase(), vault, txtServer->text(),
-                                        txtAddress->text(), txtUserName->text(),
-                                        txtPassword->text(), txtEmail->text(), id, error)) {
+    if (!ServerStatements::insertServer(wizard_.mainDatabase(), vault, row, id, error)) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to add the news server ")
                                     + txtServer->text() + QStringLiteral(" (") + error
                                     + QStringLiteral(")."));
@@ -260,7 +365,18 @@ void frmUpdateServers::cmdRefresh_Click()
     if (refusedWhileBusy(ws_, prompter_))
         return;
     // The boxes as they stand, saved or not.
-    const QString host = txtAddress->text();
+    const std::optional<ServerEndpoint> endpoint = typedEndpoint();
+    if (!endpoint)
+        return;
+    const QString host = endpoint->host;
+    ServerConnection connection = endpoint->connection;
+    if (rowHeld_ && !forgetCertificate_ && sameEndpoint(*endpoint, loaded_)) {
+        // A download from this window may have trusted a certificate since it loaded.
+        PasswordVault vault(paths_);
+        ServerRow now;
+        if (ServerStatements::readServer(wizard_.mainDatabase(), vault, serverID_, now))
+            connection.trustedCertificate = now.trustedCertificate.trimmed();
+    }
     const QString user = txtUserName->text();
     const QString pass = txtPassword->text();
     const qint16 id = serverID_;
@@ -273,5 +389,5 @@ void frmUpdateServers::cmdRefresh_Click()
         ws.closeWindow();
     ws.showWindow();
     pump.pump();
-    ws.downloadGroups(host, user, pass, id, timeout);
+    ws.downloadGroups(host, connection, user, pass, id, timeout);
 }

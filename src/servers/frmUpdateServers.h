@@ -1,9 +1,13 @@
 #pragma once
-// The server editor: a news server's name, address, optional log-on and the time-out for a
-// group download. In add mode (modal) OK stores a new server; in edit mode (not modal) it
-// changes the server that was selected when the window loaded, and "Refresh List" downloads
-// that server's groups again. The mode and the server are fixed when the window loads.
+// The server editor: a news server's name, address, optional log-on, port and connection
+// security, and the time-out for a group download. In add mode (modal) OK stores a new server;
+// in edit mode (not modal) it changes the server that was selected when the window loaded, and
+// "Refresh List" downloads that server's groups again. The mode and the server are fixed when
+// the window loads.
+#include "engine/ServerAddress.h"
 #include "store/ServerRow.h"
+
+#include <optional>
 
 #include <QDialog>
 
@@ -38,6 +42,13 @@ public:
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
     QLineEdit* txtVerify = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* cmbSecurity = nullptr;
+    // Shown in edit mode when a certificate is trusted for the server.
+    QLabel* lblCertificate = nullptr;
+    QPushButton* cmdForget = nullptr;
     QGroupBox* Frame2 = nullptr;
     QLabel* Label2 = nullptr;
     QComboBox* cmbTimeout = nullptr;
@@ -51,6 +62,8 @@ public slots:
     void Command1_Click();
     void Command2_Click();
     void cmdRefresh_Click();
+    void cmbSecurity_Click();
+    void cmdForget_Click();
 
 private:
     void buildControls();
@@ -59,8 +72,14 @@ private:
     qint16 timeoutSeconds() const;
     // Puts a single blank into an empty box (the stored mark of "none").
     static void blankWhenEmpty(QLineEdit* box);
-    bool saveEdited();
-    bool insertNew();
+    // Follows a port typed into the address box.
+    void txtAddress_Change();
+    ConnectionSecurity chosenSecurity() const;
+    // How the boxes say the server is reached; nothing (the user has been told why) when they
+    // do not say it well.
+    std::optional<ServerEndpoint> typedEndpoint();
+    bool saveEdited(const ServerEndpoint& endpoint);
+    bool insertNew(const ServerEndpoint& endpoint);
 
     ServerPanel& panel_;
     WizardLink& wizard_;
@@ -73,4 +92,10 @@ private:
     ServerRow row_;
     bool rowHeld_ = false;
     qint16 serverID_ = 0;
+    // How the held row said the server is reached when it was loaded.
+    ServerEndpoint loaded_;
+    // The security the port box last followed.
+    ConnectionSecurity shownSecurity_ = ConnectionSecurity::None;
+    // Forget pressed: the trusted certificate goes with the next OK.
+    bool forgetCertificate_ = false;
 };

@@ -195,6 +195,7 @@ PostingSettings frmMain::postingSettings() const
     p.email = userParms_.listEmail;
     p.timeout = qint16(cmbTimeout2->currentData().toInt());
     p.serverID = qint16(selectedData(panel->lstServers));
+    p.connection = userParms_.serverConnection;
     p.delaySeconds = qint16(cmbWait->currentData().toInt());
     p.crossPostLot = qint16(cmbCrossPost->currentData().toInt());
     p.scrambleUserName = chkScramble->isChecked();

@@ -57,7 +57,7 @@ private slots:
         settings.attachmentDirectory = att.path();
         settings.attachmentsPerPostChoice = 1;
         settings.binaryAttachments = true;
-        f.ws.conversation().remotePort = inn_.port();
+        settings.connection.port = inn_.port();
         f.ws.doPosts(settings);
 
         QVERIFY(f.ws.isVisible());

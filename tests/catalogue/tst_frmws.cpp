@@ -121,9 +121,10 @@ public:
     }
 };
 
-PostingSettings settingsFor(quint16)
+PostingSettings settingsFor(quint16 port)
 {
     PostingSettings s;
+    s.connection.port = port;
     s.host = QStringLiteral("127.0.0.1");
     s.email = QStringLiteral("poster@example.com");
     s.listID = 1;
@@ -412,7 +413,6 @@ private slots:
                     f.ws.addLogLine(QStringLiteral("filler"));
             return false;
         };
-        f.ws.conversation().remotePort = fake.port();
         f.wizard.hide();
         f.ws.doPosts(settingsFor(fake.port()));
         QCOMPARE(fake.articles.size(), 3);
@@ -472,7 +472,6 @@ private slots:
                 QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
             return false;
         };
-        f.ws.conversation().remotePort = fake.port();
         f.wizard.hide();
         ShowCounter counter;
         f.ws.installEventFilter(&counter);
@@ -504,7 +503,6 @@ private slots:
         CatalogueFixture f;
         addListGroups(f, groupNames(3, QStringLiteral("rw.test.g")));
         FakeNntpServer fake;
-        f.ws.conversation().remotePort = fake.port();
         f.wizard.hide();
         f.ws.doPosts(settingsFor(fake.port()));
         QCOMPARE(f.prompter.calls.size(), 1); // the completion message
@@ -583,13 +581,12 @@ private slots:
                 QTimer::singleShot(0, &f.ws, &QWidget::close);
                 return true;
             };
-        f.ws.conversation().remotePort = fake.port();
         f.wizard.hide();
         ShowCounter counter;
         f.ws.installEventFilter(&counter);
         if (how == "download") {
             f.ws.show();
-            f.ws.downloadGroups(QStringLiteral("127.0.0.1"), {}, {}, 1, 30);
+            f.ws.downloadGroups(QStringLiteral("127.0.0.1"), settings.connection, {}, {}, 1, 30);
         } else {
             f.ws.doPosts(settings);
         }

@@ -117,11 +117,12 @@ class TestGroupDownload : public QObject {
     void startDownload(CatalogueFixture& f, FakeNntpServer& fake, const QString& user = {},
                        const QString& pass = {})
     {
-        f.ws.conversation().remotePort = fake.port();
+        ServerConnection connection;
+        connection.port = fake.port();
         fake.watchClient(&f.ws.conversation().ws());
         f.wizard.hide();
         f.ws.show();
-        f.ws.downloadGroups(QStringLiteral("127.0.0.1"), user, pass, 7, 30);
+        f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, user, pass, 7, 30);
     }
 
     // Hands the list (less its status line, which the fake server sent) to the handler.
@@ -656,6 +657,7 @@ private slots:
 
         PostingSettings settings;
         settings.host = QStringLiteral("127.0.0.1");
+        settings.connection.port = fake.port();
         settings.serverID = 7;
         settings.listID = 2;
         settings.crossPostLot = 4;
@@ -925,10 +927,11 @@ private slots:
         fake.onCommand = [](FakeNntpServer&, const QByteArray& line) {
             return line.toUpper().startsWith("LIST") || line.toUpper().startsWith("MODE");
         };
-        ws.conversation().remotePort = fake.port();
+        ServerConnection connection;
+        connection.port = fake.port();
         wizard.hide();
         ws.show();
-        ws.downloadGroups(QStringLiteral("127.0.0.1"), {}, {}, 7, 30);
+        ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 7, 30);
 
         QStringList requesting;
         for (const QString& c : pump.captions)

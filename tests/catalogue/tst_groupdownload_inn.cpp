@@ -84,10 +84,11 @@ void download(CatalogueFixture& f, const InnServer& inn, const QString& user = {
               const QString& pass = {})
 {
     f.prompter.calls.clear();
-    f.ws.conversation().remotePort = inn.port();
+    ServerConnection connection;
+    connection.port = inn.port();
     f.wizard.hide();
     f.ws.show();
-    f.ws.downloadGroups(QStringLiteral("127.0.0.1"), user, pass, 3, 30);
+    f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, user, pass, 3, 30);
 }
 } // namespace
 
@@ -173,7 +174,7 @@ private slots:
         settings.subjectList = {QStringLiteral("Names as listed")};
         settings.messageText = QStringLiteral("Hello");
         f.prompter.calls.clear();
-        f.ws.conversation().remotePort = inn.port();
+        settings.connection.port = inn.port();
         f.ws.doPosts(settings);
         // INN takes the UTF-8 name; it refuses a header that is no UTF-8, so the Latin-1 name is
         // refused as the byte it is (sent as UTF-8 it would have gone to the other group).

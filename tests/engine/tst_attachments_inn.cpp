@@ -51,7 +51,7 @@ class TstAttachmentsInn : public QObject {
         f.settings.attachmentDirectory = dir;
         f.settings.attachmentsPerPostChoice = qint16(perPost);
         f.settings.binaryAttachments = binary;
-        f.conv.remotePort = inn_.port();
+        f.settings.connection.port = inn_.port();
         doPosts(f.conv, f.settings, f.dir.paths());
     }
 

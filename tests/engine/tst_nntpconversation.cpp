@@ -295,9 +295,10 @@ private slots:
     {
         PostingFixture f;
         FakeNntpServer server;
-        f.conv.remotePort = server.port();
-        const auto outcome =
-            f.conv.connectAndLogOn("127.0.0.1", " ", "", 30, NntpConversation::LogOnKind::Posting);
+        ServerConnection connection;
+        connection.port = server.port();
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", connection, " ", "", 30,
+                                                    NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
         QVERIFY(f.conv.s.authAccepted);
         QCOMPARE(f.display.log, (QStringList{"Attempt Number  1", "  Connecting to 127.0.0.1"}));
@@ -311,9 +312,10 @@ private slots:
     {
         PostingFixture f;
         FakeNntpServer server;
-        f.conv.remotePort = server.port();
+        ServerConnection connection;
+        connection.port = server.port();
         f.conv.s.postNews = true;
-        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", connection, "joe", "secret", 30,
                                                     NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
         QCOMPARE(f.display.log, (QStringList{"Attempt Number  1", "  Connecting to 127.0.0.1",
@@ -344,9 +346,10 @@ private slots:
                 wholeGreetingFirst = srv.splitsConfirmed();
             return false;
         };
-        f.conv.remotePort = server.port();
+        ServerConnection connection;
+        connection.port = server.port();
         f.conv.s.postNews = true;
-        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", connection, "joe", "secret", 30,
                                                     NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::LoggedOn);
         QVERIFY(server.splitsConfirmed());
@@ -362,10 +365,11 @@ private slots:
         PostingFixture f(5000);
         FakeNntpServer server;
         server.greeting.clear();
-        f.conv.remotePort = server.port();
+        ServerConnection connection;
+        connection.port = server.port();
         f.conv.s.postNews = true;
         f.conv.s.greeted = true; // left over from an earlier conversation
-        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", "joe", "secret", 30,
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", connection, "joe", "secret", 30,
                                                     NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::LogOnFailed);
         QCOMPARE(f.prompter.texts("info"), QStringList{kAuthFailed});
@@ -412,9 +416,10 @@ private slots:
             }
             return false;
         };
-        f.conv.remotePort = server.port();
+        ServerConnection connection;
+        connection.port = server.port();
         f.conv.s.postNews = true;
-        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", user, pass, 30,
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", connection, user, pass, 30,
                                                     NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::LogOnFailed);
         QCOMPARE(f.prompter.texts("info"), QStringList{kAuthFailed});
@@ -433,7 +438,8 @@ private slots:
     {
         PostingFixture f;
         f.conv.setSocket(std::make_unique<NetworkDownSocket>());
-        const auto outcome = f.conv.connectAndLogOn("news.example", "", "", 30,
+        ServerConnection connection;
+        const auto outcome = f.conv.connectAndLogOn("news.example", connection, "", "", 30,
                                                     NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::NetworkDown);
         QCOMPARE(f.prompter.calls.size(), 1);
@@ -460,10 +466,11 @@ private slots:
         auto socket = std::make_unique<CountingSocket>();
         CountingSocket* counting = socket.get();
         f.conv.setSocket(std::move(socket));
-        f.conv.remotePort = refusedPort();
+        ServerConnection connection;
+        connection.port = refusedPort();
         f.prompter.answers = answers;
-        const auto outcome =
-            f.conv.connectAndLogOn("127.0.0.1", "", "", 5, NntpConversation::LogOnKind::Posting);
+        const auto outcome = f.conv.connectAndLogOn("127.0.0.1", connection, "", "", 5,
+                                                    NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::GaveUp);
         const QString question = QStringLiteral(
             "Unable to connect to host -- 127.0.0.1.  Make sure that your phone line is connected "
@@ -482,8 +489,10 @@ private slots:
     void downloadDifferences()
     {
         PostingFixture f;
-        f.conv.remotePort = refusedPort();
-        f.conv.connectAndLogOn("127.0.0.1", "", "", 2, NntpConversation::LogOnKind::Download);
+        ServerConnection connection;
+        connection.port = refusedPort();
+        f.conv.connectAndLogOn("127.0.0.1", connection, "", "", 2,
+                               NntpConversation::LogOnKind::Download);
         QCOMPARE(f.prompter.texts("ask").size(), 1);
         QVERIFY(f.prompter.texts("ask")[0].endsWith(
             ".\r\rIf you think your settings are correct and want to try and connect again, click "
@@ -491,11 +500,12 @@ private slots:
 
         PostingFixture g;
         FakeNntpServer server;
-        g.conv.remotePort = server.port();
+        ServerConnection otherConnection;
+        otherConnection.port = server.port();
         g.display.setStatus("before");
-        QCOMPARE(
-            g.conv.connectAndLogOn("127.0.0.1", "", "", 30, NntpConversation::LogOnKind::Download),
-            NntpConversation::LogOnOutcome::LoggedOn);
+        QCOMPARE(g.conv.connectAndLogOn("127.0.0.1", otherConnection, "", "", 30,
+                                        NntpConversation::LogOnKind::Download),
+                 NntpConversation::LogOnOutcome::LoggedOn);
         QCOMPARE(g.display.log.last(), QString("Connected to host"));
         QCOMPARE(g.display.animationStarts, 1);
         QVERIFY(!g.display.statuses.contains("Connected to host"));
@@ -504,14 +514,15 @@ private slots:
     void cancelWhileConnecting()
     {
         PostingFixture f(100);
-        f.conv.remotePort = refusedPort();
+        ServerConnection connection;
+        connection.port = refusedPort();
         f.display.onStatus = [&](const QString& status) {
             if (status == "Connecting to host 1 seconds")
                 f.conv.s.aborted = true;
         };
-        QCOMPARE(
-            f.conv.connectAndLogOn("127.0.0.1", "", "", 30, NntpConversation::LogOnKind::Posting),
-            NntpConversation::LogOnOutcome::Aborted);
+        QCOMPARE(f.conv.connectAndLogOn("127.0.0.1", connection, "", "", 30,
+                                        NntpConversation::LogOnKind::Posting),
+                 NntpConversation::LogOnOutcome::Aborted);
         QVERIFY(f.prompter.calls.isEmpty());
     }
 };

@@ -59,7 +59,7 @@ private slots:
         f.settings.subjectList = {"Subject A", "Subject B", "Subject C"};
         f.settings.email = "poster@example.com";
         f.settings.messageText = "First line\n.hidden line\nLast line";
-        f.conv.remotePort = open_.port();
+        f.settings.connection.port = open_.port();
         doPosts(f.conv, f.settings, f.dir.paths());
 
         const QStringList subjects = {"Subject A", "Subject B", "Subject C"};
@@ -93,7 +93,7 @@ private slots:
         PostingFixture f(100);
         QVERIFY(f.makeDatabase(
             {mixedGroups_[0], "rw.no.such1", mixedGroups_[1], "rw.no.such2", mixedGroups_[2]}));
-        f.conv.remotePort = open_.port();
+        f.settings.connection.port = open_.port();
         doPosts(f.conv, f.settings, f.dir.paths());
         const int stored = storedCount(open_, mixedGroups_);
         QCOMPARE(stored, 3);
@@ -125,7 +125,7 @@ private slots:
         f.settings.user = "tester";
         f.settings.pass = pass;
         f.settings.timeout = 5;
-        f.conv.remotePort = inn.port();
+        f.settings.connection.port = inn.port();
         doPosts(f.conv, f.settings, f.dir.paths());
         QVERIFY(f.display.log.contains("Checking Password..."));
         QVERIFY(f.display.log.contains("  password " + QString(pass.size(), '*')));

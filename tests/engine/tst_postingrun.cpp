@@ -46,7 +46,7 @@ class TestPostingRun : public QObject {
 
     void run(PostingFixture& f, FakeNntpServer& server)
     {
-        f.conv.remotePort = server.port();
+        f.settings.connection.port = server.port();
         server.watchClient(&f.conv.ws());
         doPosts(f.conv, f.settings, f.dir.paths());
     }
@@ -638,7 +638,7 @@ private slots:
         f.settings.timeout = 3;
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
-        f.conv.remotePort = probe.serverPort();
+        f.settings.connection.port = probe.serverPort();
         probe.close();
         doPosts(f.conv, f.settings, f.dir.paths());
         QCOMPARE(f.prompter.texts("ask").size(), 1);
@@ -707,7 +707,7 @@ private slots:
         f.settings.timeout = 2;
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
-        f.conv.remotePort = probe.serverPort();
+        f.settings.connection.port = probe.serverPort();
         probe.close();
         doPosts(f.conv, f.settings, f.dir.paths());
         FakeNntpServer server;

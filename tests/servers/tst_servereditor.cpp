@@ -167,10 +167,10 @@ private slots:
         FakeNntpServer fake; // the panel downloads the new server's groups
         fake.groups = {"alt.test", "misc.test"};
         QVERIFY(f.startOnPanel());
-        f.ws.conversation().remotePort = fake.port();
-        addThroughEditor(f, [](frmUpdateServers& e) {
+        addThroughEditor(f, [&](frmUpdateServers& e) {
             e.txtServer->setText(QStringLiteral("Local"));
             e.txtAddress->setText(QStringLiteral("127.0.0.1"));
+            e.txtPort->setText(QString::number(fake.port()));
             e.txtPassword->setText(QStringLiteral("secret"));
             e.txtVerify->setText(QStringLiteral("other"));
             e.cmbTimeout->setCurrentIndex(2);
@@ -254,11 +254,11 @@ private slots:
         PanelFixture f;
         FakeNntpServer fake; // the panel downloads the new server's groups
         QVERIFY(f.startOnPanel());
-        f.ws.conversation().remotePort = fake.port();
         // Stored through the editor itself.
         addThroughEditor(f, [&](frmUpdateServers& e) {
             e.txtServer->setText(QStringLiteral("Local"));
             e.txtAddress->setText(QStringLiteral("127.0.0.1"));
+            e.txtPort->setText(QString::number(fake.port()));
             e.txtUserName->setText(shownUser);
             e.txtPassword->setText(shownPass);
             e.txtVerify->setText(shownPass);

@@ -492,7 +492,6 @@ private slots:
         f.sql(QStringLiteral("CREATE TRIGGER noServers BEFORE INSERT ON tblServers BEGIN "
                              "SELECT RAISE(ABORT, 'no room for servers'); END"));
         QVERIFY(f.startOnPanel());
-        f.ws.conversation().remotePort = fake.port();
         bool stayedOpen = false;
         ModalScript script;
         script.then([&](QWidget* w) {
@@ -500,6 +499,7 @@ private slots:
             QVERIFY(editor);
             editor->txtServer->setText(QStringLiteral("New"));
             editor->txtAddress->setText(QStringLiteral("127.0.0.1"));
+            editor->txtPort->setText(QString::number(fake.port()));
             PanelFixture::click(editor->Command1);
             stayedOpen = editor->isVisible();
             QCOMPARE(editor->txtServer->text(), QStringLiteral("New"));
@@ -681,7 +681,7 @@ private slots:
         const int a = f.addServer(QStringLiteral("Alpha"));
         const int b = f.addServer(QStringLiteral("Beta"));
         QVERIFY(f.startOnPanel());
-        f.ws.conversation().remotePort = fake.port();
+        f.sql(QStringLiteral("UPDATE tblServers SET Port = %1").arg(fake.port()));
         ServerPanel& p = f.panel();
         QVERIFY(!f.ws.hasWorkInProgress());
 
@@ -739,7 +739,7 @@ private slots:
             fake.groups << QByteArray("alt.import.group") + QByteArray::number(i);
         const int a = f.addServer(QStringLiteral("Alpha"));
         QVERIFY(f.startOnPanel());
-        f.ws.conversation().remotePort = fake.port();
+        f.sql(QStringLiteral("UPDATE tblServers SET Port = %1").arg(fake.port()));
         ServerPanel& p = f.panel();
         PanelFixture::click(p.cmdEditServer);
         frmUpdateServers* editor = openEditor();

@@ -82,17 +82,18 @@ private slots:
 
         PanelFixture f;
         QVERIFY(f.startOnPanel());
-        f.ws.conversation().remotePort = inn.port();
         ServerPanel& p = f.panel();
 
         // Add a server: the editor stores it, and its groups come in the progress window.
         {
             ModalScript add;
-            add.then([](QWidget* w) {
+            add.then([port = inn.port()](QWidget* w) {
                 auto* e = qobject_cast<frmUpdateServers*>(w);
                 QVERIFY(e);
                 QTest::keyClicks(e->txtServer, QStringLiteral("Local INN"));
-                QTest::keyClicks(e->txtAddress, QStringLiteral("127.0.0.1"));
+                // The port typed with the address goes into the Port box.
+                QTest::keyClicks(e->txtAddress, QStringLiteral("127.0.0.1:%1").arg(port));
+                QCOMPARE(e->txtPort->text(), QString::number(port));
                 QTest::keyClicks(e->txtUserName, QStringLiteral("tester"));
                 QTest::keyClicks(e->txtPassword, QStringLiteral("secret"));
                 QTest::keyClicks(e->txtVerify, QStringLiteral("secret"));

@@ -1,16 +1,68 @@
 #include "FakeNntpServer.h"
 
+#include <QFile>
+#include <QSslSocket>
 #include <QTimer>
 
-FakeNntpServer::FakeNntpServer(QObject* parent) : QObject(parent)
+// Makes the socket of each connection: a QSslSocket with the certificate while TLS is served.
+class FakeNntpServer::Listener : public QTcpServer {
+public:
+    explicit Listener(FakeNntpServer& owner) : owner_(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (owner_.tls_ == Tls::None) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* s = new QSslSocket(this);
+        if (!s->setSocketDescriptor(descriptor)) {
+            delete s;
+            return;
+        }
+        s->setLocalCertificate(owner_.certificate_);
+        s->setPrivateKey(owner_.key_);
+        QObject::connect(s, &QSslSocket::encrypted, &owner_,
+                         [this] { ++owner_.encryptedConnections; });
+        if (owner_.tls_ == Tls::Implicit)
+            s->startServerEncryption();
+        addPendingConnection(s);
+    }
+
+private:
+    FakeNntpServer& owner_;
+};
+
+FakeNntpServer::FakeNntpServer(QObject* parent)
+    : QObject(parent), server_(std::make_unique<Listener>(*this))
 {
-    connect(&server_, &QTcpServer::newConnection, this, &FakeNntpServer::onNewConnection);
-    server_.listen(QHostAddress::LocalHost, 0);
+    connect(server_.get(), &QTcpServer::newConnection, this, &FakeNntpServer::onNewConnection);
+    server_->listen(QHostAddress::LocalHost, 0);
+}
+
+FakeNntpServer::~FakeNntpServer() = default;
+
+quint16 FakeNntpServer::port() const
+{
+    return server_->serverPort();
+}
+
+bool FakeNntpServer::serveTls(Tls mode, const QString& certFile, const QString& keyFile)
+{
+    QFile cert(certFile);
+    QFile key(keyFile);
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return false;
+    certificate_ = QSslCertificate(&cert, QSsl::Pem);
+    key_ = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+    tls_ = mode;
+    return !certificate_.isNull() && !key_.isNull();
 }
 
 void FakeNntpServer::onNewConnection()
 {
-    while (QTcpSocket* s = server_.nextPendingConnection()) {
+    while (QTcpSocket* s = server_->nextPendingConnection()) {
         ++connections;
         client_ = s;
         buffer_.clear();
@@ -18,13 +70,30 @@ void FakeNntpServer::onNewConnection()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        if (onGreeting && onGreeting(*this))
-            continue;
-        if (!greetingPieces.isEmpty())
-            sendInPieces(greetingPieces);
-        else if (!greeting.isEmpty())
-            send(greeting);
+        auto* tls = qobject_cast<QSslSocket*>(s);
+        if (tls && tls->mode() == QSslSocket::SslServerMode && !tls->isEncrypted())
+            connect(tls, &QSslSocket::encrypted, this, &FakeNntpServer::greet);
+        else
+            greet();
     }
+}
+
+void FakeNntpServer::greet()
+{
+    if (onGreeting && onGreeting(*this))
+        return;
+    if (!greetingPieces.isEmpty())
+        sendInPieces(greetingPieces);
+    else if (!greeting.isEmpty())
+        send(greeting);
+}
+
+void FakeNntpServer::startTls()
+{
+    auto* tls = qobject_cast<QSslSocket*>(client_.data());
+    send("382 Continue with TLS negotiation\r\n" + afterStartTls);
+    buffer_.clear();
+    tls->startServerEncryption();
 }
 
 void FakeNntpServer::send(const QByteArray& bytes)
@@ -142,6 +211,9 @@ void FakeNntpServer::answerDefault(const QByteArray& line)
             reply += g + " 0000000001 0000000001 y\r\n";
         reply += ".\r\n";
         send(reply);
+    } else if (upper == "STARTTLS" && tls_ == Tls::StartTls
+               && qobject_cast<QSslSocket*>(client_.data())) {
+        startTls();
     } else if (upper.startsWith("QUIT")) {
         send("205 bye\r\n");
         closeClient();

@@ -5,20 +5,35 @@
 //
 // By default it behaves like a small news server: greeting 200, AUTHINFO USER 381,
 // AUTHINFO PASS 281, MODE READER 200, POST 340, article 240, LIST 215 with `groups`, QUIT 205.
-// onCommand and onArticle may answer instead (return true when they did).
+// onCommand and onArticle may answer instead (return true when they did). With serveTls it
+// speaks TLS, from the first byte or after STARTTLS (which it then answers 382; without TLS,
+// STARTTLS is a command it does not know).
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
 
 class FakeNntpServer : public QObject {
     Q_OBJECT
 public:
     explicit FakeNntpServer(QObject* parent = nullptr);
-    quint16 port() const { return server_.serverPort(); }
+    ~FakeNntpServer() override;
+    quint16 port() const;
+
+    enum class Tls { None, Implicit, StartTls };
+    // Speaks TLS on the connections that follow, with this certificate and key (PEM files);
+    // false when they cannot be read.
+    bool serveTls(Tls mode, const QString& certFile, const QString& keyFile);
+    // Sent right after the "382 " answer to STARTTLS, in the same write, before the encryption
+    // (what someone on the way could slip in).
+    QByteArray afterStartTls;
+    int encryptedConnections = 0; // connections whose TLS handshake completed
 
     // Sent when a client connects; empty sends nothing.
     QByteArray greeting = "200 fake news server ready (posting ok)\r\n";
@@ -61,13 +76,19 @@ public:
     int connections = 0;
 
 private:
+    class Listener;
     void onNewConnection();
+    void greet();
+    void startTls();
     void onReadyRead();
     void handleLine(const QByteArray& line);
     void answerDefault(const QByteArray& line);
     void clientArrival();
 
-    QTcpServer server_;
+    std::unique_ptr<Listener> server_;
+    Tls tls_ = Tls::None;
+    QSslCertificate certificate_;
+    QSslKey key_;
     QPointer<QTcpSocket> client_;
     QByteArray buffer_;
     bool inArticle_ = false;
