@@ -363,6 +363,40 @@ private slots:
         }
     }
 
+    // New lines wake the event loop no further: the log's scroll area hears of a longer log
+    // only when its scroll bar must appear (a queued notice a line would cost a run a round of
+    // the event loop through the system for every line). The bar still follows the log.
+    void newLinesPostNoNoticeToTheScrollArea()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        for (int i = 0; i < 100; ++i)
+            f.ws.addLogLine(QStringLiteral("line %1").arg(i));
+        f.pump.pump();
+        f.pump.pump();
+        QVERIFY(f.ws.List1->verticalScrollBar()->isVisible());
+        struct QueuedCalls : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::MetaCall;
+                return false;
+            }
+        } queued;
+        f.ws.List1->installEventFilter(&queued);
+        for (int i = 0; i < 50; ++i) {
+            f.ws.addLogLine(QStringLiteral("more %1").arg(i));
+            f.pump.pump();
+        }
+        QCOMPARE(queued.count, 0);
+        QScrollBar* bar = f.ws.List1->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() >= 150 - 30);
+        verifyLastLineShown(f.ws);
+        f.ws.List1->removeEventFilter(&queued);
+    }
+
     // After every pump the last line is selected and in view; the texts are the lines added.
     void lastLineSelectedAndInViewAfterEveryPump()
     {
