@@ -31,12 +31,3 @@ public:
     QWidget wizard;
     frmWS ws;
 };
-
-// The LIST reply of these groups, as a news server sends it.
-inline QByteArray listReply(const QStringList& groups)
-{
-    QByteArray reply = "215 list of newsgroups follows\r\n";
-    for (const QString& g : groups)
-        reply += g.toLatin1() + " 0000000010 0000000001 y\r\n";
-    return reply + ".\r\n";
-}
