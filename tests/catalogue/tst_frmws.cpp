@@ -32,15 +32,6 @@ AnimationPicture* frontPicture(frmWS& ws)
     return front;
 }
 
-// The texts of the log's lines, in order.
-QStringList logLines(frmWS& ws)
-{
-    QStringList out;
-    for (int i = 0; i < ws.List1->count(); ++i)
-        out << ws.List1->item(i)->text();
-    return out;
-}
-
 // Puts these groups into list 1 of server 1.
 void addListGroups(CatalogueFixture& f, const QStringList& groups)
 {
@@ -410,7 +401,7 @@ private slots:
                 f.ws.addLogLine(added.last());
             }
             QCOMPARE(f.ws.logLineCount(), added.size());
-            QCOMPARE(logLines(f.ws), added);
+            QCOMPARE(f.logLines(), added);
             f.pump.pump();
             verifyLastLineShown(f.ws);
             if (burst == 20) {
@@ -450,7 +441,7 @@ private slots:
         f.wizard.hide();
         f.ws.doPosts(settingsFor(fake.port()));
         QCOMPARE(fake.articles.size(), 3);
-        const QStringList lines = logLines(f.ws);
+        const QStringList lines = f.logLines();
         QVERIFY(!lines.contains(QStringLiteral("filler")));
         QCOMPARE(lines.first(), QStringLiteral("Posting to : rw.test.g0"));
         QCOMPARE(lines.mid(lines.size() - 5, 3),
@@ -526,7 +517,7 @@ private slots:
         QCOMPARE(counter.shows, 1);
         QCOMPARE(f.ws.session().postCount, 12);
         int postingLines = 0;
-        for (const QString& line : logLines(f.ws))
+        for (const QString& line : f.logLines())
             postingLines += line.startsWith(QStringLiteral("Posting to : "));
         QCOMPARE(postingLines, 12);
     }
