@@ -3,6 +3,7 @@
 
 #include "help/Pictures.h"
 #include "servers/ServerPanel.h"
+#include "ui/Named.h"
 #include "ui/TextBoxes.h"
 #include "ui/Twips.h"
 #include "wizard/ClickableLabel.h"
@@ -45,11 +46,6 @@ public:
     }
 };
 
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QLabel* wrappedLabel(const QString& text, QWidget* parent, const QString& name)
 {
