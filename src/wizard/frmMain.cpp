@@ -1,9 +1,11 @@
 #include "wizard/frmMain.h"
 
+#include "catalogue/frmWS.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "help/AboutBox.h"
 #include "help/frmHelp.h"
+#include "servers/Busy.h"
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
@@ -349,10 +351,25 @@ void frmMain::cmdAction_Click(int index)
     case 2:
         showHelp();
         break;
+    case 1:
+        startPosting();
+        break;
     default:
-        // The post button starts a posting run once the run's hand-over exists.
         break;
     }
+}
+
+void frmMain::startPosting()
+{
+    // The progress window is not modal: a download or import started from step 1 may still be
+    // using it and its socket, which the run would take over.
+    if (refusedWhileBusy(ws_, prompter_))
+        return;
+    hide();
+    // The server row and the list's From address are read anew for every run.
+    panel->setUserParms();
+    // Shown again by the run's clean-up or by the progress window's Close button.
+    ws_.doPosts(postingSettings());
 }
 
 void frmMain::showHelp()

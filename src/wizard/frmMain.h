@@ -62,6 +62,9 @@ public:
     void showHelp();
     // Everything a posting run takes from the wizard, read from the controls once.
     PostingSettings postingSettings() const;
+    // The post button: hands the choices to a run in the progress window, unless that window
+    // is busy with other work.
+    void startPosting();
 
     // What the server panel and its windows reach of this window.
     QString& tag() override { return Tag; }
