@@ -4,6 +4,7 @@
 #include "wizard/StepChecks.h"
 
 #include "ConversationFixture.h"
+#include "StepCheckTexts.h"
 #include "TestFiles.h"
 #include "engine/ArticleContent.h"
 #include "engine/Attachments.h"
@@ -22,18 +23,7 @@ Q_DECLARE_METATYPE(StepChecks::Control)
 Q_DECLARE_METATYPE(StepChecks::Fix)
 Q_DECLARE_METATYPE(StepChecks::Result::Box)
 
-namespace {
-const QString kNoServer = QStringLiteral(
-    "You must first Add a news server to post to before you begin posting.  To add a news "
-    "server now, click YES.  Otherwise, click NO.");
-const QString kSelectServer = QStringLiteral("You must first select a news server.");
-const QString kNoList = QStringLiteral(
-    "You must create a list of groups to post to for the selected server.  If you would like to "
-    "create a list of groups to post to now, click YES.  Otherwise, click NO.");
-const QString kEmptyList = QStringLiteral(
-    "The LIST you selected does not contain any groups.  If you would like to desingate a list "
-    "of groups to post to now, click on YES.  Otherwise, click NO.");
-} // namespace
+using namespace StepCheckTexts;
 
 class TestStepChecks : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // box puts the focus, and that a failed check keeps the wizard on its step.
 #include "../servers/PanelFixture.h"
 
+#include "StepCheckTexts.h"
 #include "TestFiles.h"
 
 #include <QComboBox>
@@ -13,18 +14,11 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+using namespace StepCheckTexts;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Ravenwire");
-const QString kNoServer = QStringLiteral(
-    "You must first Add a news server to post to before you begin posting.  To add a news "
-    "server now, click YES.  Otherwise, click NO.");
-const QString kNoList = QStringLiteral(
-    "You must create a list of groups to post to for the selected server.  If you would like to "
-    "create a list of groups to post to now, click YES.  Otherwise, click NO.");
-const QString kEmptyList = QStringLiteral(
-    "The LIST you selected does not contain any groups.  If you would like to desingate a list "
-    "of groups to post to now, click on YES.  Otherwise, click NO.");
 
 template <typename W> W* child(QWidget* root, const char* name)
 {
