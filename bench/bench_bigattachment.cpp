@@ -24,6 +24,7 @@
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QCoreApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
     const qint64 rateMib = argc > 2 ? QByteArray(argv[2]).toLongLong() : 10;

@@ -133,6 +133,7 @@ ImportFigures downloadAndImport(int groups)
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     QList<int> counts;
     for (int i = 1; i < argc; ++i)

@@ -76,6 +76,7 @@ double articles(const Log& log, const std::function<void(const QString&)>& statu
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     TempProgramDir dir;

@@ -290,6 +290,7 @@ void delayCpu()
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     const int small = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
     const int large = argc > 2 ? QByteArray(argv[2]).toInt() : 400;

@@ -319,6 +319,7 @@ void benchSize(int groups)
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)

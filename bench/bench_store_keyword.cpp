@@ -30,6 +30,7 @@ void timed(const char* what, const std::function<QString()>& work)
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QCoreApplication app(argc, argv);
     const int groups = argc > 1 ? atoi(argv[1]) : 100000;
     TempProgramDir dir;

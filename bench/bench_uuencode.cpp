@@ -116,6 +116,7 @@ Sender variant(int linesPerPiece, qint64 pumpEveryMs)
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher(); // as the program does
     QCoreApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     const qint64 bytes = mib * 1024 * 1024;

@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    selectEventDispatcher();
     QApplication app(argc, argv);
     // Only closing the main window ends the program, even while it is hidden during a run.
     app.setQuitOnLastWindowClosed(false);

@@ -6,12 +6,28 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
 namespace {
 // Room left and right of a line's text, in pixels.
 constexpr int kTextMargin = 3;
+
+// Sets a scroll bar's range from 0 to `max`. The scroll area hears of a new range through a
+// queued notice, one wake-up of the event loop for every line a run logs; it needs it only when
+// the bar is to appear or disappear, so otherwise the change is made quietly (when the value
+// stays in range, since a clamped value must still scroll the view).
+void setRange(QScrollBar* bar, int max)
+{
+    const bool visibilityChanges = (bar->maximum() > 0) != (max > 0);
+    if (visibilityChanges || bar->value() > max) {
+        bar->setRange(0, max);
+        return;
+    }
+    const QSignalBlocker quiet(bar);
+    bar->setRange(0, max);
+}
 } // namespace
 
 // Paints one line: in the selection's colours when it is selected, the text on one line from
@@ -298,11 +314,11 @@ void LogView::updateGeometries()
     QScrollBar* v = verticalScrollBar();
     v->setSingleStep(1);
     v->setPageStep(rowsInView());
-    v->setRange(0, std::max(0, lines_->rowCount() - rowsInView()));
+    setRange(v, std::max(0, lines_->rowCount() - rowsInView()));
     QScrollBar* h = horizontalScrollBar();
     h->setSingleStep(std::max(1, rowHeight_));
     h->setPageStep(viewport()->width());
-    h->setRange(0, std::max(0, widest_ - viewport()->width()));
+    setRange(h, std::max(0, widest_ - viewport()->width()));
     QAbstractItemView::updateGeometries();
 }
 

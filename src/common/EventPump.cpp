@@ -23,3 +23,8 @@ void EventPump::idle()
         wake_.start();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
+
+void selectEventDispatcher()
+{
+    qputenv("QT_NO_GLIB", "1");
+}

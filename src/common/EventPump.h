@@ -19,3 +19,9 @@ public:
 private:
     QTimer wake_;
 };
+
+// Called once, before the application object is made: the program runs on Qt's own event
+// dispatcher instead of GLib's. GLib's wakes the event loop through the system at every change
+// of a socket notifier (twice for every command a run sends and every reply it reads); Qt's
+// does not, and a posting run spends markedly less time in the system.
+void selectEventDispatcher();

@@ -16,6 +16,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "ui/Forms.h"
+#include "ui/Named.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,11 +31,6 @@ namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
 constexpr int kButtonWidth = 60;
 
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 // The item data of the list's selected entry; 0 when none is selected.
 int selectedData(const QListWidget* list)

@@ -66,11 +66,13 @@ public slots:
     void Command2_Click();
     void cmdNewList_Click();
     void Command1_Click(int index);
+    // The list Edit flow: the list editor in edit mode for the selected list, which is
+    // selected again afterwards. The step check runs it while the Edit button is disabled.
+    void editList();
 
 private:
     void buildControls();
     void connectEvents();
-    void editList();
     void deleteList();
     void compactDatabase();
     // Selects the entry of `list` whose item data is `data`; false when there is none.

@@ -9,6 +9,7 @@
 #include "servers/frmSelect.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
+#include "ui/Named.h"
 #include "ui/TextBoxes.h"
 
 #include <QGroupBox>
@@ -25,11 +26,6 @@ const QString kTitle = QStringLiteral("Ravenwire");
 const QString kEditTag = QStringLiteral("editlist");
 constexpr int kBoxWidth = 260;
 
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 #include "ui/Forms.h"
+#include "ui/Named.h"
 #include "ui/Twips.h"
 
 #include <QAction>
@@ -122,11 +123,6 @@ struct Hourglass {
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "servers/WizardLink.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
+#include "ui/Named.h"
 #include "ui/TextBoxes.h"
 
 #include <QComboBox>
@@ -30,11 +31,6 @@ const QString kTitle = QStringLiteral("Ravenwire");
 const QString kEditTag = QStringLiteral("editserver");
 constexpr int kBoxWidth = 190;
 
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 

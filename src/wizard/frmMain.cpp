@@ -1,14 +1,17 @@
 #include "wizard/frmMain.h"
 
+#include "catalogue/frmWS.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "help/AboutBox.h"
 #include "help/frmHelp.h"
+#include "servers/Busy.h"
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
 #include "ui/Twips.h"
 #include "wizard/ClickableLabel.h"
+#include "wizard/StepChecks.h"
 #include "wizard/Summary.h"
 
 #include <QAbstractButton>
@@ -135,11 +138,96 @@ void frmMain::LoadServers()
     panel->LoadServers();
 }
 
-// The step check. Every step passes until the checks of the steps are written here.
-bool frmMain::valid(qint16 step)
+bool frmMain::valid(qint16 stepNumber)
 {
-    Q_UNUSED(step);
-    return true;
+    StepChecks::Result r;
+    switch (stepNumber) {
+    case 1: {
+        const bool serverSelected = !selectedText(panel->lstServers).isEmpty();
+        const bool listSelected = !selectedText(panel->lstSelected).isEmpty();
+        if (listSelected)
+            setGroupCount();
+        r = StepChecks::serverAndList(serverSelected, panel->lstServers->count(), listSelected,
+                                      StepChecks::leadingNumber(cmbPostTo->text()));
+        break;
+    }
+    case 2:
+        r = StepChecks::subjects(lstSubjects->count(), txtSubject->text());
+        if (r.addTypedSubject)
+            lstSubjects->addItem(txtSubject->text());
+        break;
+    case 3:
+        r = StepChecks::message(optBodyFrom[0]->isChecked(), txtBodyFileAndPath->text());
+        break;
+    case 4: {
+        int count = attachmentFileCount;
+        r = StepChecks::attachments(optAtt[1]->isChecked(), txtAttachmentPath->text(),
+                                    cmbHowManyAtt->currentIndex() + 1, count);
+        attachmentFileCount = qint16(count);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!r.pass)
+        showCheckResult(r);
+    return r.pass;
+}
+
+void frmMain::showCheckResult(const StepChecks::Result& r)
+{
+    const QString title = QStringLiteral("Ravenwire");
+    if (r.box == StepChecks::Result::Box::Question && prompter_.ask(title, r.text)) {
+        runFix(r.onYes);
+        return;
+    }
+    if (r.box == StepChecks::Result::Box::Info)
+        prompter_.info(title, r.text);
+    // A control that cannot take the focus now is simply left as it is.
+    if (QWidget* target = checkControl(r.focus))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::runFix(StepChecks::Fix fix)
+{
+    switch (fix) {
+    case StepChecks::Fix::AddServer:
+        panel->cmdServerAdd_Click();
+        break;
+    case StepChecks::Fix::AddList:
+        panel->cmdNewList_Click();
+        break;
+    case StepChecks::Fix::EditList:
+        // The list Edit button is disabled until the user clicks a list: its flow runs itself.
+        panel->editList();
+        break;
+    case StepChecks::Fix::None:
+        break;
+    }
+}
+
+QWidget* frmMain::checkControl(StepChecks::Control control) const
+{
+    using StepChecks::Control;
+    switch (control) {
+    case Control::cmdServerAdd:
+        return panel->cmdServerAdd;
+    case Control::cmdNewList:
+        return panel->cmdNewList;
+    case Control::lstSelected:
+        return panel->lstSelected;
+    case Control::txtSubject:
+        return txtSubject;
+    case Control::txtBodyFileAndPath:
+        return txtBodyFileAndPath;
+    case Control::txtAttachmentPath:
+        return txtAttachmentPath;
+    case Control::cmbHowManyAtt:
+        return cmbHowManyAtt;
+    case Control::None:
+        break;
+    }
+    return nullptr;
 }
 
 void frmMain::setGroupCount()
@@ -264,10 +352,25 @@ void frmMain::cmdAction_Click(int index)
     case 2:
         showHelp();
         break;
+    case 1:
+        startPosting();
+        break;
     default:
-        // The post button starts a posting run once the run's hand-over exists.
         break;
     }
+}
+
+void frmMain::startPosting()
+{
+    // The progress window is not modal: a download or import started from step 1 may still be
+    // using it and its socket, which the run would take over.
+    if (refusedWhileBusy(ws_, prompter_))
+        return;
+    hide();
+    // The server row and the list's From address are read anew for every run.
+    panel->setUserParms();
+    // Shown again by the run's clean-up or by the progress window's Close button.
+    ws_.doPosts(postingSettings());
 }
 
 void frmMain::showHelp()

@@ -5,6 +5,7 @@
 #include "common/ProgramPaths.h"
 #include "engine/PostingSettings.h"
 #include "servers/WizardLink.h"
+#include "wizard/StepChecks.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
@@ -43,7 +44,7 @@ public:
     // Refills the server panel's lists from the database.
     void LoadServers();
     // The step check run before Next leaves `step`; true lets the user on.
-    bool valid(qint16 step);
+    bool valid(qint16 stepNumber);
     // Copies the chosen list's group count into cmbPostTo, then recomputes the total sends.
     void setGroupCount();
     // Recomputes lblTotalSends from cmbPostTo and the cross-post choice.
@@ -61,6 +62,9 @@ public:
     void showHelp();
     // Everything a posting run takes from the wizard, read from the controls once.
     PostingSettings postingSettings() const;
+    // The post button: hands the choices to a run in the progress window, unless that window
+    // is busy with other work.
+    void startPosting();
 
     // What the server panel and its windows reach of this window.
     QString& tag() override { return Tag; }
@@ -165,6 +169,10 @@ private:
     bool isKeyPreviewed(const QWidget* w) const;
     // Whether Enter pressed in `w` presses the default button cmdAdd.
     bool enterPressesAdd(QWidget* w) const;
+    // Shows what a failed step check found: its box, what Yes runs, where the focus goes.
+    void showCheckResult(const StepChecks::Result& r);
+    void runFix(StepChecks::Fix fix);
+    QWidget* checkControl(StepChecks::Control control) const;
 
     ProgramPaths paths_;
     Prompter& prompter_;

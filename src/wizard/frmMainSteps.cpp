@@ -3,6 +3,7 @@
 
 #include "help/Pictures.h"
 #include "servers/ServerPanel.h"
+#include "ui/Named.h"
 #include "ui/TextBoxes.h"
 #include "ui/Twips.h"
 #include "wizard/ClickableLabel.h"
@@ -45,11 +46,6 @@ public:
     }
 };
 
-template <typename W> W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QLabel* wrappedLabel(const QString& text, QWidget* parent, const QString& name)
 {
@@ -134,6 +130,9 @@ void frmMain::buildButtonRow()
     place(cmdAction[1], 350);
     cmdAction[1]->setIcon(QIcon(postPicture(QSize(40, 20))));
     cmdAction[1]->setIconSize(QSize(40, 20));
+    // The button shows only a picture: its name says what it does.
+    cmdAction[1]->setAccessibleName(QStringLiteral("Start posting"));
+    cmdAction[1]->setToolTip(QStringLiteral("Start posting"));
     cmdAction[1]->setEnabled(false);
     cmdDummy = named(new QPushButton(QStringLiteral("&Start"), this), QStringLiteral("cmdDummy"));
     place(cmdDummy, 350);

@@ -1,129 +1,33 @@
 #pragma once
-// What a progress-window test needs: a temporary program folder with an empty rw.mdb, the
-// scripted prompter, a fast event pump, a clock, a stand-in wizard window and the real frmWS.
+// What a progress-window test needs: the program folder and the seams, a stand-in wizard window
+// and the real frmWS.
 #include "catalogue/frmWS.h"
-#include "common/Clock.h"
-#include "common/EventPump.h"
-#include "store/DatabaseConnection.h"
-#include "store/GroupName.h"
 
-#include "ScriptedPrompter.h"
-#include "TempProgramDir.h"
-#include "TestClock.h"
+#include "ProgramFolderFixture.h"
 
-#include <QFile>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QVariant>
-#include <algorithm>
+#include <QWidget>
 
-class CatalogueFixture {
+class CatalogueFixture : public ProgramFolderFixture {
 public:
     // stepMs 0: real time (SteadyClock); otherwise a TestClock moving on by stepMs a reading.
     explicit CatalogueFixture(qint64 stepMs = 0)
-        : testClock(stepMs), clock(stepMs ? static_cast<const Clock&>(testClock) : steadyClock),
-          ws(prompter, pump, clock, dir.paths())
+        : ProgramFolderFixture(stepMs), ws(prompter, pump, clock, dir.paths())
     {
-        createDatabaseFile(dir.paths().databaseFile());
         wizard.setObjectName(QStringLiteral("frmMain"));
         ws.setWizard(&wizard);
     }
     ~CatalogueFixture() { ws.hide(); }
 
-    const ProgramPaths& paths() const { return dir.paths(); }
-
-    // The Details of the server's rows as stored, byte for byte, sorted.
-    QList<QByteArray> storedNames(int serverID) const
-    {
-        QList<QByteArray> out;
-        {
-            QSqlDatabase db = openConnection(paths().databaseFile(), QStringLiteral("check"));
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster "
-                                     "WHERE ServerID = ?"));
-            q.addBindValue(serverID);
-            q.exec();
-            while (q.next())
-                out << q.value(0).toByteArray();
-        }
-        closeConnection(QStringLiteral("check"));
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    // The Details of the server's rows as the program shows them, sorted.
-    QStringList storedGroups(int serverID) const
+    // The texts of the log's lines, in order.
+    QStringList logLines() const
     {
         QStringList out;
-        for (const QByteArray& name : storedNames(serverID))
-            out << groupNameText(name);
-        std::sort(out.begin(), out.end());
+        for (int i = 0; i < ws.List1->count(); ++i)
+            out << ws.List1->item(i)->text();
         return out;
     }
 
-    // Runs one statement on rw.mdb (for setting flags and checking them).
-    QVariant sql(const QString& statement, const QVariantList& values = {}) const
-    {
-        QVariant result;
-        {
-            QSqlDatabase db = openConnection(paths().databaseFile(), QStringLiteral("check"));
-            QSqlQuery q(db);
-            q.prepare(statement);
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            q.exec();
-            if (q.next())
-                result = q.value(0);
-        }
-        closeConnection(QStringLiteral("check"));
-        return result;
-    }
-
-    QByteArray listFile() const
-    {
-        QFile f(paths().listFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // The texts of the messages shown with this title.
-    QStringList messages(const QString& title) const
-    {
-        QStringList out;
-        for (const auto& c : prompter.calls)
-            if (c.title == title)
-                out << c.text;
-        return out;
-    }
-
-    TempProgramDir dir;
-    ScriptedPrompter prompter;
-    EventPump pump{1};
-    TestClock testClock;
-    SteadyClock steadyClock;
-    const Clock& clock;
     QWidget wizard;
     frmWS ws;
 };
-
-// The LIST reply of these groups, as a news server sends it.
-inline QByteArray listReply(const QStringList& groups)
-{
-    QByteArray reply = "215 list of newsgroups follows\r\n";
-    for (const QString& g : groups)
-        reply += g.toLatin1() + " 0000000010 0000000001 y\r\n";
-    return reply + ".\r\n";
-}
-
-inline QStringList groupNames(int n, const QString& prefix = QStringLiteral("alt.test.g"))
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out << prefix + QString::number(i);
-    return out;
-}
-
-inline QStringList sorted(QStringList list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}

@@ -32,15 +32,6 @@ AnimationPicture* frontPicture(frmWS& ws)
     return front;
 }
 
-// The texts of the log's lines, in order.
-QStringList logLines(frmWS& ws)
-{
-    QStringList out;
-    for (int i = 0; i < ws.List1->count(); ++i)
-        out << ws.List1->item(i)->text();
-    return out;
-}
-
 // Puts these groups into list 1 of server 1.
 void addListGroups(CatalogueFixture& f, const QStringList& groups)
 {
@@ -364,6 +355,40 @@ private slots:
         }
     }
 
+    // New lines wake the event loop no further: the log's scroll area hears of a longer log
+    // only when its scroll bar must appear (a queued notice a line would cost a run a round of
+    // the event loop through the system for every line). The bar still follows the log.
+    void newLinesPostNoNoticeToTheScrollArea()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        for (int i = 0; i < 100; ++i)
+            f.ws.addLogLine(QStringLiteral("line %1").arg(i));
+        f.pump.pump();
+        f.pump.pump();
+        QVERIFY(f.ws.List1->verticalScrollBar()->isVisible());
+        struct QueuedCalls : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::MetaCall;
+                return false;
+            }
+        } queued;
+        f.ws.List1->installEventFilter(&queued);
+        for (int i = 0; i < 50; ++i) {
+            f.ws.addLogLine(QStringLiteral("more %1").arg(i));
+            f.pump.pump();
+        }
+        QCOMPARE(queued.count, 0);
+        QScrollBar* bar = f.ws.List1->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() >= 150 - 30);
+        verifyLastLineShown(f.ws);
+        f.ws.List1->removeEventFilter(&queued);
+    }
+
     // After every pump the last line is selected and in view; the texts are the lines added.
     void lastLineSelectedAndInViewAfterEveryPump()
     {
@@ -377,7 +402,7 @@ private slots:
                 f.ws.addLogLine(added.last());
             }
             QCOMPARE(f.ws.logLineCount(), added.size());
-            QCOMPARE(logLines(f.ws), added);
+            QCOMPARE(f.logLines(), added);
             f.pump.pump();
             verifyLastLineShown(f.ws);
             if (burst == 20) {
@@ -416,7 +441,7 @@ private slots:
         f.wizard.hide();
         f.ws.doPosts(settingsFor(fake.port()));
         QCOMPARE(fake.articles.size(), 3);
-        const QStringList lines = logLines(f.ws);
+        const QStringList lines = f.logLines();
         QVERIFY(!lines.contains(QStringLiteral("filler")));
         QCOMPARE(lines.first(), QStringLiteral("Posting to : rw.test.g0"));
         QCOMPARE(lines.mid(lines.size() - 5, 3),
@@ -491,7 +516,7 @@ private slots:
         QCOMPARE(counter.shows, 1);
         QCOMPARE(f.ws.session().postCount, 12);
         int postingLines = 0;
-        for (const QString& line : logLines(f.ws))
+        for (const QString& line : f.logLines())
             postingLines += line.startsWith(QStringLiteral("Posting to : "));
         QCOMPARE(postingLines, 12);
     }

@@ -1,65 +1,18 @@
-// The group download and import in the real progress window, against the fake server (for
-// the replies a real server cannot be made to give) or by handing arrivals to the handler.
-#include "CatalogueFixture.h"
-#include "FakeNntpServer.h"
+// The group download and import without a window, against the fake server (for the replies a
+// real server cannot be made to give) or by handing arrivals to the handler. What the progress
+// window would show is the recording display's record; the window itself has its own tests.
+#include "DownloadFixture.h"
+#include "engine/PostingRun.h"
 #include "engine/PostingSettings.h"
 #include "store/GroupStatements.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QProcess>
-#include <QListWidget>
-#include <QPushButton>
 #include <QRandomGenerator>
-#include <QResizeEvent>
 #include <QTest>
+#include <QTimer>
 
 namespace {
-const QString kDoneTitle = QStringLiteral("Ravenwire.");
-
-QString doneText(int n)
-{
-    return QStringLiteral("Done updating the RW Database with  %1 news groups.").arg(n);
-}
-
-// A fake server that answers LIST with its status line only: the test hands the rest of the
-// list to the handler itself, arrival by arrival.
-void answerListWithStatusOnly(FakeNntpServer& fake)
-{
-    fake.onCommand = [](FakeNntpServer& f, const QByteArray& line) {
-        if (!line.toUpper().startsWith("LIST"))
-            return false;
-        f.send("215 list of newsgroups follows\r\n");
-        return true;
-    };
-}
-
-// Notes every width a widget is given.
-class WidthRecorder : public QObject {
-public:
-    QList<int> widths;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            widths << static_cast<QResizeEvent*>(event)->size().width();
-        return false;
-    }
-};
-
-// An event pump that notes the status caption at every round of a waiting loop.
-class CaptionRecordingPump : public EventPump {
-public:
-    CaptionRecordingPump() : EventPump(1) {}
-    const QLabel* label = nullptr;
-    QStringList captions; // one entry per change
-    void idle() override
-    {
-        if (label && (captions.isEmpty() || captions.last() != label->text()))
-            captions << label->text();
-        EventPump::idle();
-    }
-};
-
 // A small disk for one test: a tmpfs of the given size mounted over a folder (root only), so
 // that writes there run out of space as on a full disk. Unmounted when it goes.
 class SmallDisk {
@@ -108,67 +61,56 @@ QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 see
     }
     return out;
 }
+
+const QString kUnableToRetrieve =
+    QStringLiteral("Ravenwire was unable to retrieve the groups from the specified news server.");
 } // namespace
 
 class TestGroupDownload : public QObject {
     Q_OBJECT
 
-    // Starts a download from `fake` for server 7 and returns once downloadGroups has returned.
-    void startDownload(CatalogueFixture& f, FakeNntpServer& fake, const QString& user = {},
-                       const QString& pass = {})
+    // The download closed the window once and left the wizard to the window's closing (the
+    // import at its end, a refusal with 480).
+    static void verifyWindowClosed(const DownloadFixture& f)
     {
-        ServerConnection connection;
-        connection.port = fake.port();
-        fake.watchClient(&f.ws.conversation().ws());
-        f.wizard.hide();
-        f.ws.show();
-        f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, user, pass, 7, 30);
+        QCOMPARE(f.display.windowClosed, 1);
+        QCOMPARE(f.display.wizardShown, 0);
     }
-
-    // Hands the list (less its status line, which the fake server sent) to the handler.
-    void feed(CatalogueFixture& f, const QList<QByteArray>& arrivals)
+    // The failure clean-up ended the download: it showed the wizard and closed the window.
+    static void verifyCleanedUp(const DownloadFixture& f)
     {
-        for (const QByteArray& a : arrivals)
-            f.ws.conversation().groupDataHandler(a);
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
     }
 
 private slots:
     // The whole list from the server in one go: the log, the file, the rows, the message.
     void downloadFromServer()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         fake.groups = {"alt.one", "alt.two", "comp.three"};
-        bool windowShownAtMessage = true;
-        f.prompter.onCall = [&](const PromptCall&) { windowShownAtMessage = f.ws.isVisible(); };
-        startDownload(f, fake);
+        int closedAtMessage = -1;
+        f.prompter.onCall = [&](const PromptCall&) { closedAtMessage = f.display.windowClosed; };
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
 
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(3)});
-        QVERIFY(!windowShownAtMessage); // the window closes first
+        QCOMPARE(closedAtMessage, 1); // the window closes first
+        QCOMPARE(f.display.windowShown, 1);
+        verifyWindowClosed(f);
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two", "comp.three"}));
-        QStringList log;
-        for (int i = 0; i < f.ws.List1->count(); ++i)
-            log << f.ws.List1->item(i)->text();
-        QCOMPARE(log, (QStringList{"Max timeout... 30 seconds.", "Attempt Number  1",
-                                   "  Connecting to 127.0.0.1", "Connected to host",
-                                   "Requesting list from 127.0.0.1...",
-                                   "Done downloading news groups from server.", QString(48, '-'),
-                                   " Importing groups into RW DB..."}));
-        // The log selects its newest line at the next pass of the event loop.
-        QCoreApplication::processEvents();
-        QCOMPARE(f.ws.List1->currentRow(), log.size() - 1);
+        QCOMPARE(f.display.log, wholeDownloadLog());
+        QCOMPARE(f.display.titles,
+                 (QStringList{"Downloading groups...", "Importing Groups into DB..."}));
         for (const QByteArray& c : fake.commands)
             QVERIFY(!c.toUpper().startsWith("AUTHINFO"));
         QVERIFY(fake.commands.contains("MODE READER"));
         QVERIFY(fake.commands.contains("list "));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
-        QVERIFY(f.ws.session().download.listComplete);
-        // The import is over: the next work in the window animates the network pictures.
-        QVERIFY(!f.ws.session().download.importing);
+        QVERIFY(f.conv.s.download.listComplete);
+        QVERIFY(!f.conv.s.download.importing);
         // Each arrival is one record; the file ends with the terminating line and a quote.
         const QByteArray file = f.listFile();
         QVERIFY(file.startsWith("\"215 "));
@@ -226,14 +168,14 @@ private slots:
         QFETCH(QList<QByteArray>, arrivals);
         QFETCH(QStringList, expected);
         QFETCH(int, counted);
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         answerListWithStatusOnly(fake);
-        startDownload(f, fake);
-        QVERIFY(f.ws.session().download.listAccepted);
+        f.start(fake);
+        QVERIFY(f.conv.s.download.listAccepted);
         QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
 
-        feed(f, arrivals);
+        f.feed(arrivals);
 
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(counted)});
@@ -243,8 +185,7 @@ private slots:
             records += '"' + a + "\"\r\n";
         QVERIFY(f.listFile() == records);
         QCOMPARE(f.storedGroups(7), sorted(expected));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyWindowClosed(f);
     }
 
     // A late reply to MODE READER and the beginning of the list in one arrival: only that
@@ -262,17 +203,12 @@ private slots:
     void statusLineBeforeList()
     {
         QFETCH(QList<QByteArray>, pieces);
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
-        fake.onCommand = [pieces](FakeNntpServer& s, const QByteArray& line) {
-            if (line.toUpper().startsWith("MODE"))
-                return true; // answered late, with the list
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            s.sendInPieces(pieces, 100);
-            return true;
-        };
-        startDownload(f, fake);
+        // MODE READER is answered late, with the list.
+        answerList(fake, ModeReader::Unanswered,
+                   [pieces](FakeNntpServer& s) { s.sendInPieces(pieces, 100); });
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
         QVERIFY(pieces.size() == 1 || fake.splitsConfirmed());
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
@@ -284,19 +220,14 @@ private slots:
     // list at once, and the list that follows is still written and imported.
     void lateModeReaderReply()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
-        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
-            if (line.toUpper().startsWith("MODE"))
-                return true; // answered after the list request
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
+        answerList(fake, ModeReader::Unanswered, [](FakeNntpServer& s) {
             s.sendInPieces({"200 reader mode\r\n", listReply({"alt.a", "alt.b"})}, 500);
-            return true;
-        };
-        startDownload(f, fake);
-        QVERIFY(f.ws.session().download.listAccepted);
-        QCOMPARE(f.ws.Label1->text(), QStringLiteral("0 Groups"));
+        });
+        f.start(fake);
+        QVERIFY(f.conv.s.download.listAccepted);
+        QCOMPARE(f.display.status, QStringLiteral("0 Groups"));
         QCOMPARE(f.listFile(), QByteArray()); // the status reply is not written
         QVERIFY(f.prompter.calls.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
@@ -309,7 +240,7 @@ private slots:
     // The greeting comes late, in two arrivals: the user name goes out only after it.
     void greetingComesLate()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         fake.greetingPieces = {"200 news ", "server ready\r\n"};
         fake.groups = {"alt.one"};
@@ -319,7 +250,7 @@ private slots:
                 greetedFirst = s.splitsConfirmed();
             return false;
         };
-        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        f.start(fake, QStringLiteral("user"), QStringLiteral("secret"));
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
         QVERIFY(greetedFirst);
         QCOMPARE(f.prompter.calls.size(), 1);
@@ -329,17 +260,13 @@ private slots:
     // 100,000 groups over the socket in random pieces up to 64 KiB, some sent back to back.
     void manyGroupsOverTheSocket()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         const QStringList groups = groupNames(100000, QStringLiteral("comp.socket.g"));
         const QList<QByteArray> pieces = randomPieces(listReply(groups), 64 * 1024, 11);
-        fake.onCommand = [pieces](FakeNntpServer& s, const QByteArray& line) {
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            s.sendInPieces(pieces, 2);
-            return true;
-        };
-        startDownload(f, fake);
+        answerList(fake, ModeReader::Answered,
+                   [pieces](FakeNntpServer& s) { s.sendInPieces(pieces, 2); });
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 60000);
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(100000)});
         QCOMPARE(f.storedGroups(7), sorted(groups));
@@ -349,21 +276,16 @@ private slots:
     // and every group stored.
     void wholeReplyOneByteAtATime()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         const QByteArray reply = listReply(groupNames(1000));
-        fake.onCommand = [&f, reply](FakeNntpServer&, const QByteArray& line) {
-            if (line.toUpper().startsWith("MODE"))
-                return true;
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            QTimer::singleShot(0, &f.ws, [&f, reply] {
+        answerList(fake, ModeReader::Unanswered, [&f, reply](FakeNntpServer&) {
+            QTimer::singleShot(0, &f.download, [&f, reply] {
                 for (char c : reply)
-                    f.ws.conversation().groupDataHandler(QByteArray(1, c));
+                    f.conv.groupDataHandler(QByteArray(1, c));
             });
-            return true;
-        };
-        startDownload(f, fake);
+        });
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(1000)});
@@ -373,73 +295,45 @@ private slots:
     // Records keep the arrivals as they came; the status shows the length divided by 35.
     void recordsAndStatus()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         answerListWithStatusOnly(fake);
-        startDownload(f, fake);
-        QCOMPARE(f.ws.Label1->text(), QStringLiteral("0 Groups"));
+        f.start(fake);
+        QCOMPARE(f.display.status, QStringLiteral("0 Groups"));
         QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
-        feed(f, {"alt.a 1 1 y\r\nalt.", "b 1 1 y\r\n"});
+        f.feed({"alt.a 1 1 y\r\nalt.", "b 1 1 y\r\n"});
         const QByteArray expected = "\"215 list of newsgroups follows\r\n\"\r\n"
                                     "\"alt.a 1 1 y\r\nalt.\"\r\n\"b 1 1 y\r\n\"\r\n";
         QCOMPARE(f.listFile(), expected);
-        QCOMPARE(f.ws.Label1->text(), QString::number(qRound(expected.size() / 35.0)));
-        feed(f, {".\r\n"});
+        QCOMPARE(f.display.status, QString::number(qRound(expected.size() / 35.0)));
+        f.feed({".\r\n"});
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.a", "alt.b"}));
     }
 
-    // Cancel in the middle of the import keeps every row stored before it, and the message
-    // reports them.
-    void cancelDuringImport()
-    {
-        CatalogueFixture f;
-        FakeNntpServer fake;
-        answerListWithStatusOnly(fake);
-        startDownload(f, fake);
-        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
-        QStringList titles;
-        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
-            titles << title;
-            if (title == QStringLiteral("Importing Groups (303)"))
-                f.ws.Command6->click();
-        });
-        feed(f, {listReply(groupNames(1000)).mid(32)});
-
-        QVERIFY(titles.contains("Importing Groups (101)"));
-        QVERIFY(!titles.contains("Importing Groups (404)"));
-        QCOMPARE(f.prompter.calls.size(), 1);
-        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(303)});
-        QCOMPARE(f.storedGroups(7).size(), 303);
-        QVERIFY(f.wizard.isVisible());
-        QVERIFY(!f.ws.isVisible());
-    }
-
     // 1000 groups: a commit before the rows of lines 101, 202, ... 909 (the title then shows the
-    // lines handled), the bar recalculated every 100 lines, every file line in the total.
+    // lines handled), the progress bar shown and at last at every file line's share of the
+    // total, every file line in the total.
     void batchesAndProgress()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         answerListWithStatusOnly(fake);
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
         QStringList titles;
         QList<int> committed;
         bool importingShown = false;
-        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
+        f.display.onTitle = [&](const QString& title) {
             if (title == QStringLiteral("Importing Groups into DB..."))
-                importingShown = f.ws.session().download.importing;
+                importingShown = f.conv.s.download.importing;
             if (!title.startsWith(QStringLiteral("Importing Groups (")))
                 return;
             titles << title;
             committed << f.sql("SELECT count(*) FROM tblMaster WHERE ServerID = 7").toInt();
-        });
-        WidthRecorder bar;
-        f.ws.lblStatusBar->installEventFilter(&bar);
-        const int full = f.ws.statBorder->width();
+        };
 
         // The file: the status line and a lone quote, then 1000 groups, "." and a lone quote.
-        feed(f, {listReply(groupNames(1000)).mid(32)});
+        f.feed({listReply(groupNames(1000)).mid(32)});
 
         QVERIFY(importingShown);
         QStringList expectedTitles;
@@ -452,67 +346,21 @@ private slots:
         QCOMPARE(titles, expectedTitles);
         QCOMPARE(committed, expectedCommitted);
         QCOMPARE(f.storedGroups(7).size(), 1000);
-        QCOMPARE(f.ws.session().download.groupCount, 1004);
-
-        QList<int> widths = bar.widths;
-        while (!widths.isEmpty() && widths.first() == 1)
-            widths.removeFirst();
-        QCOMPARE(widths.size(), 10); // lines handled 100, 200, ... 1000
-        for (int i = 0; i < widths.size(); ++i)
-            QVERIFY2(qAbs(widths[i] - (i + 1) * 100.0 / 1004 * full) <= 1,
-                     qPrintable(QString::number(widths[i])));
-    }
-
-    // Cancel while the list arrives: no message, nothing imported, later data left unread;
-    // also when the press is served in the pump just after the list's last arrival was written.
-    void cancelWhileReceiving_data()
-    {
-        QTest::addColumn<bool>("afterLastArrival");
-        QTest::newRow("before the list ends") << false;
-        QTest::newRow("after the last arrival") << true;
-    }
-    void cancelWhileReceiving()
-    {
-        QFETCH(bool, afterLastArrival);
-        CatalogueFixture f;
-        FakeNntpServer fake;
-        answerListWithStatusOnly(fake);
-        startDownload(f, fake);
-        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
-        const QByteArray first = "alt.a 1 1 y\r\n";
-        const QByteArray rest = "alt.b 1 1 y\r\n.\r\n";
-        QByteArray expected = f.listFile() + '"' + first + "\"\r\n";
-        feed(f, {first});
-        if (afterLastArrival) {
-            QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
-            feed(f, {rest});
-            expected += '"' + rest + "\"\r\n";
-        } else {
-            f.ws.Command6->click();
-            fake.send(rest);
-            QTest::qWait(200);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
-        QVERIFY(f.prompter.calls.isEmpty());
-        // The reply to QUIT may follow as one more record; data sent after the press does not.
-        QVERIFY(f.listFile().startsWith(expected));
-        QCOMPARE(f.listFile().contains("alt.b"), afterLastArrival);
-        QCOMPARE(f.storedGroups(7), QStringList{});
-        QVERIFY(!f.ws.session().download.listComplete);
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        QCOMPARE(f.conv.s.download.groupCount, 1004);
+        QVERIFY(f.display.progressBarShown);
+        QCOMPARE(f.display.progress, 1000.0 / 1004); // lines handled 100, 200, ... 1000
     }
 
     // A second import of the same server adds only the new groups; known ones keep their flags.
     void secondImportKeepsFlags()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         {
             FakeNntpServer fake;
             fake.groups.clear();
             for (const QString& g : groupNames(500))
                 fake.groups << g.toLatin1();
-            startDownload(f, fake);
+            f.start(fake);
             QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
         }
         f.sql("UPDATE tblMaster SET List3 = 'Y' WHERE Details = ?", {"alt.test.g7"});
@@ -521,7 +369,7 @@ private slots:
             FakeNntpServer fake;
             for (const QString& g : groupNames(600))
                 fake.groups << g.toLatin1();
-            startDownload(f, fake);
+            f.start(fake);
             QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 20000);
         }
         QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(600)});
@@ -560,7 +408,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, listPieces);
         QFETCH(QList<QByteArray>, passPieces);
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         bool split = true;
         fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
@@ -578,7 +426,7 @@ private slots:
             s.sendInPieces(listPieces, 100);
             return true;
         };
-        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        f.start(fake, QStringLiteral("user"), QStringLiteral("secret"));
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QCOMPARE(f.prompter.texts("info"), QStringList{doneText(2)});
         QVERIFY(split && (listPieces.size() == 1 || fake.splitsConfirmed()));
@@ -604,15 +452,12 @@ private slots:
                                  "_under.start 0000000000 0000000001 y\r\n"
                                  "+plus 0000000000 0000000001 y\r\n.\r\n";
         const int at = int(status.size()) + cut;
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
-        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
+        answerList(fake, ModeReader::Answered, [reply, at](FakeNntpServer& s) {
             s.sendInPieces({reply.left(at), reply.mid(at)}, 100);
-            return true;
-        };
-        startDownload(f, fake);
+        });
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QVERIFY(fake.splitsConfirmed());
         QCOMPARE(f.prompter.texts("info"), QStringList{doneText(3)});
@@ -623,12 +468,12 @@ private slots:
     // are stored exactly (and shown, Latin-1 decoded as Latin-1).
     void namesStoredAsBytes()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         const QList<QByteArray> names = {"alt.Case.test", "alt.case.test", "alt.caf\xE9",
                                          "alt.caf\xC3\xA9", "alt.\xFF\x01", "_under.start"};
         fake.groups = names;
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QCOMPARE(f.prompter.texts("info"), QStringList{doneText(6)});
         QList<QByteArray> expected = names;
@@ -642,12 +487,12 @@ private slots:
     // as the server listed it, and the log shows them as text.
     void namesPostedAsListed()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         const QList<QByteArray> names = {"alt.caf\xE9", "alt.caf\xC3\xA9", "alt.Case.test",
                                          "alt.case.test"};
         fake.groups = names;
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         {
             QSqlDatabase db = openConnection(f.paths().databaseFile(), QStringLiteral("select"));
@@ -657,7 +502,6 @@ private slots:
 
         PostingSettings settings;
         settings.host = QStringLiteral("127.0.0.1");
-        settings.connection.port = fake.port();
         settings.serverID = 7;
         settings.listID = 2;
         settings.crossPostLot = 4;
@@ -665,17 +509,19 @@ private slots:
         settings.subjectList = {QStringLiteral("Names as listed")};
         settings.messageText = QStringLiteral("Hello");
         f.prompter.calls.clear();
-        f.ws.doPosts(settings);
+        // The run has a conversation of its own, as a fresh opening of the window gives it (the
+        // download's conversation still takes every arrival for the list).
+        NntpConversation run(f.display, f.prompter, f.pump, f.clock);
+        settings.connection.port = fake.port();
+        doPosts(run, settings, f.paths());
         QCOMPARE(fake.articles.size(), 1);
         QVERIFY(fake.articles[0].contains("\r\nNewsgroups: " + names.join(',') + "\r\n"));
-        QStringList log;
-        for (int i = 0; i < f.ws.List1->count(); ++i)
-            log << f.ws.List1->item(i)->text();
-        QVERIFY(log.contains(QStringLiteral("Posting to : ") + QString::fromLatin1("alt.caf\xE9,")
-                             + QString::fromUtf8("alt.caf\xC3\xA9")
-                             + QStringLiteral(",alt.Case.test,alt.case.test")));
-        QCOMPARE(f.ws.session().failCount, 0);
-        f.ws.Command6->click();
+        QVERIFY(f.display.log.contains(QStringLiteral("Posting to : ")
+                                       + QString::fromLatin1("alt.caf\xE9,")
+                                       + QString::fromUtf8("alt.caf\xC3\xA9")
+                                       + QStringLiteral(",alt.Case.test,alt.case.test")));
+        QCOMPARE(run.s.failCount, 0);
+        closeConnection(run.s.postDB);
     }
 
     // The server closes the connection before the whole list has come: a message, the failure
@@ -695,23 +541,19 @@ private slots:
     {
         QFETCH(int, sent);
         const QByteArray reply = listReply(groupNames(50));
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
-        fake.onCommand = [&](FakeNntpServer& s, const QByteArray& line) {
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
+        answerList(fake, ModeReader::Answered, [&](FakeNntpServer& s) {
             s.send(sent < 0 ? reply : reply.left(sent));
             QTimer::singleShot(200, &s, [&s] { s.closeClient(); });
-            return true;
-        };
-        startDownload(f, fake);
+        });
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QTest::qWait(300);
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
         if (sent < 0) {
             QCOMPARE(f.prompter.texts("info"), QStringList{doneText(50)});
             QCOMPARE(f.storedGroups(7), sorted(groupNames(50)));
+            verifyWindowClosed(f);
             return;
         }
         QCOMPARE(f.prompter.calls.size(), 1);
@@ -721,35 +563,27 @@ private slots:
                                 "groups had arrived.  No groups were imported."));
         QCOMPARE(f.storedGroups(7), QStringList{});
         QVERIFY(!QFile::exists(f.paths().listFile()));
-        QVERIFY(f.ws.session().aborted);
-        QVERIFY(!f.ws.session().download.listComplete);
+        QVERIFY(f.conv.s.aborted);
+        QVERIFY(!f.conv.s.download.listComplete);
+        verifyCleanedUp(f);
     }
 
     // The server closes the connection instead of answering the list request.
     void closedInsteadOfListReply()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
-        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
-            if (line.toUpper().startsWith("MODE"))
-                return true;
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            s.closeClient();
-            return true;
-        };
-        startDownload(f, fake);
-        QCOMPARE(f.prompter.texts("info"), QStringList{"Ravenwire was unable to retrieve the "
-                                                       "groups from the specified news server."});
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        answerList(fake, ModeReader::Unanswered, [](FakeNntpServer& s) { s.closeClient(); });
+        f.start(fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kUnableToRetrieve});
+        verifyCleanedUp(f);
     }
 
     // The first command waits for the server's greeting: a late greeting comes before MODE
     // READER, and without any greeting the download fails with its message.
     void greetingAwaited()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         fake.greeting.clear();
         fake.groups = {"alt.one"};
@@ -769,7 +603,7 @@ private slots:
             QTimer::singleShot(300, &fake, [&] { fake.send("200 late but ready\r\n"); });
         });
         greeter.start();
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QCOMPARE(f.prompter.texts("info"), QStringList{doneText(1)});
         QVERIFY(fake.commands.contains("MODE READER"));
@@ -777,17 +611,15 @@ private slots:
     }
     void noGreeting()
     {
-        CatalogueFixture f(100);
+        DownloadFixture f(100);
         FakeNntpServer fake;
         fake.greeting.clear();
-        startDownload(f, fake);
-        QCOMPARE(f.prompter.texts("info"), QStringList{"Ravenwire was unable to retrieve the "
-                                                       "groups from the specified news server."});
+        f.start(fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kUnableToRetrieve});
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QVERIFY(!fake.commands.contains("MODE READER"));
         QVERIFY(!fake.commands.contains("list "));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyCleanedUp(f);
     }
 
     // A refusal with 480 at any time: one message, the window closed, nothing imported.
@@ -801,23 +633,18 @@ private slots:
     void refusedWith480()
     {
         QFETCH(QByteArray, reply);
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
-        fake.onCommand = [reply](FakeNntpServer& s, const QByteArray& line) {
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            s.send(reply);
-            return true;
-        };
-        startDownload(f, fake);
+        answerList(fake, ModeReader::Answered, [reply](FakeNntpServer& s) { s.send(reply); });
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QTest::qWait(100);
         QCOMPARE(f.prompter.texts("info"),
                  QStringList{"You must have a valid username and password to download groups "
                              "from this news server."});
-        QVERIFY(f.ws.session().aborted);
-        QVERIFY(!f.ws.isVisible());
-        QCOMPARE(f.ws.session().download.listFileNo, qint16(-9999));
+        QVERIFY(f.conv.s.aborted);
+        verifyWindowClosed(f); // the window's closing ends the connection and shows the wizard
+        QCOMPARE(f.conv.s.download.listFileNo, qint16(-9999));
         QCOMPARE(f.storedGroups(7), QStringList{});
     }
 
@@ -825,7 +652,7 @@ private slots:
     // clean-up without a message of its own.
     void refusedWith502BeforeList()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         FakeNntpServer fake;
         fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
             if (!line.toUpper().startsWith("AUTHINFO USER"))
@@ -833,15 +660,14 @@ private slots:
             s.send("502 access denied\r\n");
             return true;
         };
-        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        f.start(fake, QStringLiteral("user"), QStringLiteral("secret"));
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("info"));
         QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
         QCOMPARE(f.prompter.calls[0].text, QStringLiteral("502 access denied\r\n"));
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QVERIFY(!fake.commands.contains("list "));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyCleanedUp(f);
         QVERIFY(!QFile::exists(f.paths().listFile()));
     }
 
@@ -850,24 +676,15 @@ private slots:
     // time.
     void reply502AfterListRequest()
     {
-        CatalogueFixture f(100);
+        DownloadFixture f(100);
         FakeNntpServer fake;
-        fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
-            if (line.toUpper().startsWith("MODE"))
-                return true;
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            s.send("502 no permission\r\n");
-            return true;
-        };
-        startDownload(f, fake);
-        QCOMPARE(f.prompter.texts("info"),
-                 QStringList{"Ravenwire was unable to retrieve the groups from the specified news "
-                             "server."});
+        answerList(fake, ModeReader::Unanswered,
+                   [](FakeNntpServer& s) { s.send("502 no permission\r\n"); });
+        f.start(fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kUnableToRetrieve});
         QCOMPARE(f.listFile(), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyCleanedUp(f);
         QCOMPARE(f.storedGroups(7), QStringList{});
     }
 
@@ -875,7 +692,7 @@ private slots:
     // nothing is closed or imported.
     void fullStopBeforeListRequest()
     {
-        CatalogueFixture f(100);
+        DownloadFixture f(100);
         FakeNntpServer fake;
         fake.onCommand = [](FakeNntpServer& s, const QByteArray& line) {
             if (!line.toUpper().startsWith("AUTHINFO PASS"))
@@ -883,66 +700,47 @@ private slots:
             s.send("482 Authentication rejected.\r\n.\r\n");
             return true;
         };
-        startDownload(f, fake, QStringLiteral("user"), QStringLiteral("secret"));
+        f.start(fake, QStringLiteral("user"), QStringLiteral("secret"));
         QCOMPARE(f.prompter.calls.size(), 1);
         QVERIFY(f.prompter.calls[0].text.startsWith("Ravenwire was unable to authinticate"));
-        QVERIFY(!f.ws.session().download.listComplete);
+        QVERIFY(!f.conv.s.download.listComplete);
         QVERIFY(!QFile::exists(f.paths().listFile()));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyCleanedUp(f);
     }
 
     // The list request is not accepted in time (the clock is the test's).
     void listNotAccepted()
     {
-        CatalogueFixture f(100);
+        DownloadFixture f(100);
         FakeNntpServer fake;
         // Neither the list request nor MODE READER is answered (a late 200 reply to MODE
         // READER would be taken as acceptance).
-        fake.onCommand = [](FakeNntpServer&, const QByteArray& line) {
-            return line.toUpper().startsWith("LIST") || line.toUpper().startsWith("MODE");
-        };
-        startDownload(f, fake);
-        QCOMPARE(f.prompter.texts("info"),
-                 QStringList{"Ravenwire was unable to retrieve the groups from the specified news "
-                             "server."});
+        answerList(fake, ModeReader::Unanswered, [](FakeNntpServer&) {});
+        f.start(fake);
+        QCOMPARE(f.prompter.texts("info"), QStringList{kUnableToRetrieve});
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyCleanedUp(f);
     }
 
     // The captions while the list request waits: the elapsed seconds, rounded, nothing while 0.
     void requestingListCaptions()
     {
-        TempProgramDir dir;
-        QVERIFY(createDatabaseFile(dir.paths().databaseFile()));
-        ScriptedPrompter prompter;
-        CaptionRecordingPump pump;
-        TestClock clock(100);
-        QWidget wizard;
-        frmWS ws(prompter, pump, clock, dir.paths());
-        ws.setWizard(&wizard);
-        pump.label = ws.Label1;
+        DownloadFixture f(100);
         FakeNntpServer fake;
-        fake.onCommand = [](FakeNntpServer&, const QByteArray& line) {
-            return line.toUpper().startsWith("LIST") || line.toUpper().startsWith("MODE");
-        };
-        ServerConnection connection;
-        connection.port = fake.port();
-        wizard.hide();
-        ws.show();
-        ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 7, 30);
+        answerList(fake, ModeReader::Unanswered, [](FakeNntpServer&) {});
+        f.start(fake);
 
-        QStringList requesting;
-        for (const QString& c : pump.captions)
-            if (c.startsWith(QStringLiteral("Requesting List")))
+        QStringList requesting; // one entry per change
+        for (const QString& c : f.display.statuses)
+            if (c.startsWith(QStringLiteral("Requesting List"))
+                && (requesting.isEmpty() || requesting.last() != c))
                 requesting << c;
-        QStringList expected{QStringLiteral("Requesting List...  seconds")};
+        QStringList expected{QStringLiteral("Requesting List"),
+                             QStringLiteral("Requesting List...  seconds")};
         for (int secs = 1; secs <= 30; ++secs)
             expected << QStringLiteral("Requesting List... %1 seconds").arg(secs);
         QCOMPARE(requesting, expected);
-        QCOMPARE(prompter.texts("info").size(), 1);
-        ws.hide();
+        QCOMPARE(f.prompter.texts("info").size(), 1);
     }
 
     // The list file cannot be made or written, or the database cannot be opened for the
@@ -965,7 +763,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(QString, message);
-        CatalogueFixture f;
+        DownloadFixture f;
         const QString list = f.paths().listFile();
         const QString db = f.paths().databaseFile();
         if (how == "folder")
@@ -983,22 +781,21 @@ private slots:
             f.sql("DROP TABLE tblMaster");
         FakeNntpServer fake;
         fake.groups = {"alt.one", "alt.two"};
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
         QVERIFY2(f.prompter.calls[0].text.startsWith(message),
                  qPrintable(f.prompter.calls[0].text));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
-        QVERIFY(f.ws.session().aborted);
+        verifyCleanedUp(f);
+        QVERIFY(f.conv.s.aborted);
     }
 
     // The disk fills while rw.txt is written: the message names the cause.
     void listFileOnAFullDisk()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         SmallDisk disk(f.paths().programDir, 256 * 1024);
         if (!disk.mounted())
             QSKIP("cannot mount a small tmpfs here (needs root)");
@@ -1006,7 +803,7 @@ private slots:
         FakeNntpServer fake;
         for (const QString& g : groupNames(20000))
             fake.groups << g.toLatin1();
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QCOMPARE(f.prompter.calls.size(), 1);
@@ -1014,8 +811,7 @@ private slots:
                  QStringLiteral("Ravenwire was unable to write the group list file ")
                      + QDir::toNativeSeparators(f.paths().listFile())
                      + QStringLiteral(" (No space left on device)."));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
+        verifyCleanedUp(f);
         QCOMPARE(f.storedGroups(7), QStringList{});
     }
 
@@ -1034,7 +830,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, cause);
         constexpr int kGroups = 5000;
-        CatalogueFixture f;
+        DownloadFixture f;
         std::unique_ptr<SmallDisk> disk;
         if (how == "full") {
             disk = std::make_unique<SmallDisk>(f.paths().programDir, 2 * 1024 * 1024);
@@ -1047,18 +843,18 @@ private slots:
         auto takeLock = [&] { QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))); };
         if (how == "locked")
             takeLock();
-        connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
+        f.display.onTitle = [&](const QString& title) {
             if (how == "locked later" && title == QStringLiteral("Importing Groups (202)"))
-                QTimer::singleShot(0, &f.ws, takeLock); // once the batch is committed
+                QTimer::singleShot(0, &f.download, takeLock); // once the batch is committed
             if (how == "full" && title == QStringLiteral("Importing Groups into DB..."))
                 QVERIFY(disk->fillLeaving(96 * 1024));
-        });
+        };
         FakeNntpServer fake;
         answerListWithStatusOnly(fake);
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
 
-        feed(f, {listReply(groupNames(kGroups)).mid(32)});
+        f.feed({listReply(groupNames(kGroups)).mid(32)});
 
         if (lock.isActive())
             lock.exec(QStringLiteral("ROLLBACK"));
@@ -1078,9 +874,8 @@ private slots:
         else
             QVERIFY2(stored >= 201 && stored < kGroups, qPrintable(QString::number(stored)));
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
-        QVERIFY(!f.ws.session().download.importing);
+        verifyCleanedUp(f);
+        QVERIFY(!f.conv.s.download.importing);
         other = QSqlDatabase();
         closeConnection(QStringLiteral("other"));
     }
@@ -1088,11 +883,11 @@ private slots:
     // A database that lacks the table of list names still takes the server's groups.
     void databaseWithoutListTable()
     {
-        CatalogueFixture f;
+        DownloadFixture f;
         f.sql("DROP TABLE tblListMain");
         FakeNntpServer fake;
         fake.groups = {"alt.one", "alt.two"};
-        startDownload(f, fake);
+        f.start(fake);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 10000);
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two"}));
@@ -1101,36 +896,12 @@ private slots:
     // The import finds no list file: one message, the window closed, the wizard back.
     void importWithoutListFile()
     {
-        CatalogueFixture f;
-        f.wizard.hide();
-        f.ws.show();
-        f.ws.loadlist();
+        DownloadFixture f;
+        f.download.loadlist();
         QCOMPARE(f.prompter.calls.size(), 1);
         QVERIFY(f.prompter.calls[0].text.startsWith(
             "Ravenwire was unable to read the group list file "));
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
-    }
-
-    // Cancel while the list is being requested: no message, the wizard back.
-    void cancelDuringDownload()
-    {
-        CatalogueFixture f;
-        FakeNntpServer fake;
-        fake.onCommand = [&f](FakeNntpServer&, const QByteArray& line) {
-            if (line.toUpper().startsWith("MODE"))
-                return true;
-            if (!line.toUpper().startsWith("LIST"))
-                return false;
-            QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
-            return true;
-        };
-        startDownload(f, fake);
-        QVERIFY(fake.commands.contains("list "));
-        QVERIFY(f.prompter.calls.isEmpty());
-        QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.wizard.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        verifyCleanedUp(f);
     }
 };
 

@@ -16,35 +16,7 @@
 namespace {
 const QString kDoneTitle = QStringLiteral("Ravenwire.");
 
-// The groups INN serves: the first field of every line of its active file.
-QStringList innGroups(const InnServer& inn)
-{
-    QFile active(inn.dir() + QStringLiteral("/db/active"));
-    QStringList out;
-    if (!active.open(QIODevice::ReadOnly))
-        return out;
-    while (!active.atEnd()) {
-        const QByteArray line = active.readLine().trimmed();
-        if (!line.isEmpty())
-            out << QString::fromLatin1(line.left(line.indexOf(' ')));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
-// The groups INN serves, each name exactly the bytes of its active file, sorted.
-QList<QByteArray> innNames(const InnServer& inn)
-{
-    QFile active(inn.dir() + QStringLiteral("/db/active"));
-    QList<QByteArray> out;
-    if (!active.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : active.readAll().split('\n'))
-        if (!line.isEmpty())
-            out << line.left(line.indexOf(' '));
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // The high article number INN's active file gives a group (its second field).
 int highMark(const InnServer& inn, const QByteArray& group)
@@ -100,7 +72,7 @@ private slots:
         InnServer inn;
         QVERIFY2(inn.start(InnServer::Mode::Open, groupNames(20000, QStringLiteral("rw.inn.g"))),
                  qPrintable(inn.error()));
-        const QStringList served = innGroups(inn);
+        const QStringList served = inn.activeGroupNames();
         QVERIFY(served.size() >= 20000);
 
         CatalogueFixture f;
@@ -148,7 +120,7 @@ private slots:
         QVERIFY(addGroup(inn, QStringLiteral("alt.caf\\xe9")));
         QVERIFY(addGroup(inn, QStringLiteral("alt.caf\\xc3\\xa9")));
         QVERIFY(addGroup(inn, QStringLiteral("de.stra\\xc3\\x9fe")));
-        const QList<QByteArray> served = innNames(inn);
+        const QList<QByteArray> served = inn.activeGroups();
         QVERIFY(served.contains(latin1) && served.contains(utf8));
         QVERIFY(served.contains("alt.Case.test") && served.contains("alt.case.test"));
 
@@ -206,7 +178,7 @@ private slots:
             CatalogueFixture f;
             download(f, inn, QStringLiteral("tester"), QStringLiteral("secret"));
             QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 30000);
-            QCOMPARE(f.storedGroups(3), innGroups(inn));
+            QCOMPARE(f.storedGroups(3), inn.activeGroupNames());
             QCOMPARE(f.ws.List1->item(4)->text(), QStringLiteral("  password ******"));
         }
         {

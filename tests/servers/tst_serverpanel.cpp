@@ -19,18 +19,6 @@ QStringList someGroups()
             QStringLiteral("misc.test"), QStringLiteral("rec.arts.misc")};
 }
 
-// A fake server that accepts the list request and then sends nothing more: the download
-// stays in progress until it is cancelled.
-void holdListOpen(FakeNntpServer& fake)
-{
-    fake.onCommand = [](FakeNntpServer& f, const QByteArray& line) {
-        if (!line.toUpper().startsWith("LIST"))
-            return false;
-        f.send("215 list of newsgroups follows\r\nalt.test 0000000010 0000000001 y\r\n");
-        return true;
-    };
-}
-
 frmUpdateServers* openEditor() { return openWindow<frmUpdateServers>("frmUpdateServers"); }
 
 } // namespace
@@ -677,7 +665,7 @@ private slots:
     {
         PanelFixture f;
         FakeNntpServer fake;
-        holdListOpen(fake);
+        fake.holdListOpen();
         const int a = f.addServer(QStringLiteral("Alpha"));
         const int b = f.addServer(QStringLiteral("Beta"));
         QVERIFY(f.startOnPanel());

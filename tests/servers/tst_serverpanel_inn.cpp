@@ -13,21 +13,6 @@ namespace {
 
 const QString kDoneTitle = QStringLiteral("Ravenwire.");
 
-// The groups INN serves: the first field of every line of its active file, sorted.
-QStringList innGroups(const InnServer& inn)
-{
-    QFile active(inn.dir() + QStringLiteral("/db/active"));
-    QStringList out;
-    if (!active.open(QIODevice::ReadOnly))
-        return out;
-    while (!active.atEnd()) {
-        const QByteArray line = active.readLine().trimmed();
-        if (!line.isEmpty())
-            out << QString::fromLatin1(line.left(line.indexOf(' ')));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 QStringList storedGroups(PanelFixture& f, int serverID)
 {
@@ -77,7 +62,7 @@ private slots:
         InnServer inn;
         QVERIFY2(inn.start(InnServer::Mode::Auth, groups, QStringLiteral("tester:secret")),
                  qPrintable(inn.error()));
-        const QStringList served = innGroups(inn);
+        const QStringList served = inn.activeGroupNames();
         QVERIFY(served.size() >= 1500);
 
         PanelFixture f;

@@ -156,6 +156,16 @@ void FakeNntpServer::closeClient()
         client_->disconnectFromHost();
 }
 
+void FakeNntpServer::holdListOpen()
+{
+    onCommand = [](FakeNntpServer& f, const QByteArray& line) {
+        if (!line.toUpper().startsWith("LIST"))
+            return false;
+        f.send("215 list of newsgroups follows\r\nalt.test 0000000010 0000000001 y\r\n");
+        return true;
+    };
+}
+
 void FakeNntpServer::onReadyRead()
 {
     auto* s = qobject_cast<QTcpSocket*>(sender());

@@ -63,6 +63,9 @@ public:
     bool splitsConfirmed() const { return piecesSplit_ > 0 && piecesSplit_ == splitsWanted_; }
     // Close the client's connection.
     void closeClient();
+    // From now on LIST gets its first reply line and one group, and never its end: a group
+    // download stays in progress for as long as the test wants.
+    void holdListOpen();
     // Treat the following lines as an article (for a handler that answers POST itself).
     void beginArticle()
     {

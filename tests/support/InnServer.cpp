@@ -123,3 +123,25 @@ QList<QByteArray> InnServer::articles(const QString& group) const
     }
     return out;
 }
+
+QList<QByteArray> InnServer::activeGroups() const
+{
+    QFile active(dir_ + QStringLiteral("/db/active"));
+    QList<QByteArray> out;
+    if (!active.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : active.readAll().split('\n'))
+        if (!line.isEmpty())
+            out << line.left(line.indexOf(' '));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QStringList InnServer::activeGroupNames() const
+{
+    QStringList out;
+    for (const QByteArray& name : activeGroups())
+        out << QString::fromLatin1(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}

@@ -31,6 +31,12 @@ public:
     // (serveCertificate first). 0 when it could not start (error() says why).
     quint16 listenTls();
 
+    // The groups the server lists: the first field of every line of its active file, each
+    // exactly its bytes, sorted.
+    QList<QByteArray> activeGroups() const;
+    // The same names as text (each byte one character), sorted.
+    QStringList activeGroupNames() const;
+
     // The articles stored in a group, in article number order, in wire format (CR LF line ends,
     // dot-stuffing kept).
     QList<QByteArray> articles(const QString& group) const;

@@ -29,6 +29,8 @@ public:
     std::function<void(const QString&)> onLogLine;
     // Runs after each status caption is recorded.
     std::function<void(const QString&)> onStatus;
+    // Runs after each title is recorded.
+    std::function<void(const QString&)> onTitle;
 
     void addLogLine(const QString& line) override
     {
@@ -49,6 +51,8 @@ public:
     {
         title = text;
         titles.append(text);
+        if (onTitle)
+            onTitle(text);
     }
     void startAnimation() override
     {

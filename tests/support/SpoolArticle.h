@@ -10,14 +10,22 @@
 #include <QString>
 #include <QStringList>
 
-inline QByteArray subjectOf(const QByteArray& article)
+// The value of the header line `name` ("From", "Subject"), without its CR LF; empty when the
+// article has none.
+inline QByteArray headerOf(const QByteArray& article, const QByteArray& name)
 {
+    const QByteArray prefix = name + ": ";
     const qsizetype end = article.indexOf("\r\n\r\n");
     for (const QByteArray& line : article.left(end).split('\n')) {
-        if (line.startsWith("Subject: "))
-            return line.mid(9).chopped(line.endsWith('\r') ? 1 : 0);
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).chopped(line.endsWith('\r') ? 1 : 0);
     }
     return {};
+}
+
+inline QByteArray subjectOf(const QByteArray& article)
+{
+    return headerOf(article, "Subject");
 }
 
 // The body as the sender meant it: after the header block, the terminating line taken off and

@@ -1,8 +1,16 @@
 // The step checks as tables of cases: what each check lets through, the box it shows with its
-// exact text, what Yes runs and where the focus goes. Steps 3 and 4 look at real folders.
+// exact text, what Yes runs and where the focus goes. Steps 3 and 4 look at real folders, and
+// judge them as the run that follows reads them.
 #include "wizard/StepChecks.h"
 
+#include "ConversationFixture.h"
+#include "StepCheckTexts.h"
 #include "TestFiles.h"
+#include "engine/ArticleContent.h"
+#include "engine/Attachments.h"
+#include "engine/PostingSettings.h"
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,18 +23,7 @@ Q_DECLARE_METATYPE(StepChecks::Control)
 Q_DECLARE_METATYPE(StepChecks::Fix)
 Q_DECLARE_METATYPE(StepChecks::Result::Box)
 
-namespace {
-const QString kNoServer = QStringLiteral(
-    "You must first Add a news server to post to before you begin posting.  To add a news "
-    "server now, click YES.  Otherwise, click NO.");
-const QString kSelectServer = QStringLiteral("You must first select a news server.");
-const QString kNoList = QStringLiteral(
-    "You must create a list of groups to post to for the selected server.  If you would like to "
-    "create a list of groups to post to now, click YES.  Otherwise, click NO.");
-const QString kEmptyList = QStringLiteral(
-    "The LIST you selected does not contain any groups.  If you would like to desingate a list "
-    "of groups to post to now, click on YES.  Otherwise, click NO.");
-} // namespace
+using namespace StepCheckTexts;
 
 class TestStepChecks : public QObject {
     Q_OBJECT
@@ -149,6 +146,56 @@ private slots:
                       Control::cmbHowManyAtt, Fix::None);
         QCOMPARE(count, 3);
         QVERIFY(attachments(true, dir, 3, count).pass);
+    }
+
+    // Whatever a folder holds, the message check passes exactly when the run finds a body
+    // file there, and the attachment check counts the files the run sends.
+    void checksJudgeTheFilesTheRunReads_data()
+    {
+        QTest::addColumn<QStringList>("files");   // plain files
+        QTest::addColumn<QStringList>("folders"); // subfolders
+        QTest::addColumn<QStringList>("special"); // named pipes
+        QTest::addColumn<int>("bodies");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("bodies and others") << QStringList{"a.txt", "B.TXT", "c.doc", "noext"}
+                                           << QStringList{} << QStringList{} << 2 << 4;
+        QTest::newRow("a folder named like a body")
+            << QStringList{"c.doc"} << QStringList{"folder.txt"} << QStringList{} << 0 << 1;
+        QTest::newRow("hidden files")
+            << QStringList{".hidden.txt", ".profile"} << QStringList{} << QStringList{} << 0 << 0;
+        QTest::newRow("a named pipe") << QStringList{"one.txt"} << QStringList{}
+                                      << QStringList{"pipe.txt"} << 1 << 1;
+        QTest::newRow("empty") << QStringList{} << QStringList{"sub"} << QStringList{} << 0 << 0;
+    }
+    void checksJudgeTheFilesTheRunReads()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, special);
+        QFETCH(int, bodies);
+        QFETCH(int, sent);
+        QTemporaryDir dir;
+        for (const QString& name : files)
+            QVERIFY(writeFile(dir.filePath(name), "text\n"));
+        for (const QString& name : folders)
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        for (const QString& name : special)
+            QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+
+        ConversationFixture f;
+        PostingSettings settings;
+        settings.bodiesFromFiles = true;
+        settings.bodyDirectory = dir.path();
+        settings.attachFromDirectory = true;
+        settings.attachmentDirectory = dir.path();
+        setupBody(f.conv.s, f.display, settings);
+        QCOMPARE(f.conv.s.content.lastBody + 1, bodies);
+        QCOMPARE(message(true, dir.path()).pass, bodies > 0);
+        QVERIFY(setupAttachments(f.conv, settings));
+        QCOMPARE(int(f.conv.s.attachments.attachmentCount), sent);
+        int counted = -1;
+        StepChecks::attachments(true, dir.path(), 1, counted);
+        QCOMPARE(counted, sent);
     }
 
     void leadingNumbers_data()

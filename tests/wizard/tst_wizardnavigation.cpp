@@ -54,7 +54,7 @@ private slots:
     void nextAndPrevShowEveryStepWithItsButtons()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         auto checkStep = [&w](int n) {
@@ -70,6 +70,8 @@ private slots:
             QVERIFY(w.cmdAction[2]->isEnabled());
         };
         checkStep(0);
+        // The subject the subjects step asks for.
+        w.txtSubject->setText(QStringLiteral("A subject"));
         for (int n = 1; n <= 7; ++n) {
             QTest::mouseClick(w.cmdNext, Qt::LeftButton);
             checkStep(n);
@@ -123,11 +125,10 @@ private slots:
         QFETCH(int, stepNumber);
         QFETCH(QString, topic);
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
-        for (int i = 0; i < stepNumber; ++i)
-            w.cmdNext_Click();
+        f.goToStep(stepNumber);
         QVERIFY(!frmHelp::current());
 
         // F1 reaches the window first, then the control with the focus as usual
@@ -147,7 +148,7 @@ private slots:
     void f1AgainKeepsTheChosenTopic()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         QTest::keyClick(w.cmdNext, Qt::Key_F1);
@@ -155,10 +156,7 @@ private slots:
         QVERIFY(help);
         QCOMPARE(helpTopic(), QStringLiteral(" 1. Welcome to Ravenwire"));
         help->List1->setCurrentRow(2);
-        w.cmdNext_Click();
-        w.cmdNext_Click();
-        w.cmdNext_Click();
-        w.cmdNext_Click();
+        f.goToStep(4);
         w.activateWindow();
         QTest::keyClick(w.cmdNext, Qt::Key_F1);
         QCOMPARE(frmHelp::current(), help);
@@ -196,7 +194,7 @@ private slots:
     void f1InADroppedDownListOpensHelp()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         f.goToStep(5);
@@ -213,7 +211,7 @@ private slots:
     void summaryIsRefilledOnArrivalAtTheLastStep()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         frmMain& w = *f.w;
         f.goToStep(6);
         w.lstSummary->addItem(QStringLiteral("left from an earlier visit"));
@@ -245,7 +243,7 @@ private slots:
     void enterPressesTheDefaultButtonAdd()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         w.cmdNext_Click();

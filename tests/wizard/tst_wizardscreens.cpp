@@ -25,7 +25,7 @@ private slots:
     void everyStep()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         // Something in the lists, so the pictures show filled controls too.
         f.w->lstSubjects->addItem(QStringLiteral("First subject"));
         f.w->lstSubjects->addItem(QStringLiteral("Second subject"));

@@ -106,7 +106,7 @@ private slots:
     void addTakesTheTypedSubject()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         w.cmdNext_Click();
@@ -126,7 +126,7 @@ private slots:
     void delAndDoubleClickRemoveTheSelectedSubject()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         w.cmdNext_Click();
@@ -168,7 +168,7 @@ private slots:
     void typedQuotesAreDiscardedPastedOnesKept()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         w.cmdNext_Click();
@@ -196,7 +196,7 @@ private slots:
     void messageSourceOptionsSwitchTheirControls()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         f.goToStep(3);
@@ -395,7 +395,7 @@ private slots:
     void optionsKeepTheirValues()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         f.goToStep(5);
@@ -422,7 +422,7 @@ private slots:
     void totalSendsAndSummaryFollowTheChoices()
     {
         WizardFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startReadyToPost());
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         f.goToStep(6);

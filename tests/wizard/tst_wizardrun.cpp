@@ -1,0 +1,174 @@
+// The post button of the summary step: what it hands to the run in the real progress window
+// (against the scriptable fake server, which shows every command it got), the wizard hidden
+// while the run lasts and back on its summary step after it, a second run that reads the
+// server row and the list's From address anew, and a progress window busy with a download.
+#include "../servers/PanelFixture.h"
+
+#include "FakeNntpServer.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+const QString kBusy = QStringLiteral("Ravenwire is busy.  Please wait until the work in the "
+                                     "progress window has finished, or cancel it there.");
+
+QPushButton* postButton(frmMain& w)
+{
+    return w.findChild<QPushButton*>(QStringLiteral("cmdAction(1)"));
+}
+
+QStringList logLines(const frmWS& ws)
+{
+    QStringList out;
+    for (int i = 0; i < ws.List1->count(); ++i)
+        out << ws.List1->item(i)->text();
+    return out;
+}
+
+QList<QByteArray> fromLines(const QList<QByteArray>& articles)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& a : articles)
+        for (const QByteArray& line : a.split('\n'))
+            if (line.startsWith("From: "))
+                out << line.mid(6).trimmed();
+    return out;
+}
+
+} // namespace
+
+class TestWizardRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        useTemporarySettings();
+        clearSettings();
+    }
+
+    void postButtonSaysWhatItDoes()
+    {
+        WizardFixture f;
+        QVERIFY(f.start());
+        QPushButton* post = postButton(*f.w);
+        QVERIFY(post);
+        QCOMPARE(post->accessibleName(), QStringLiteral("Start posting"));
+        QCOMPARE(post->toolTip(), QStringLiteral("Start posting"));
+        QVERIFY(post->text().isEmpty());
+        QVERIFY(!post->icon().isNull());
+    }
+
+    // The run gets the chosen server, list and time-out; the wizard is hidden meanwhile and
+    // back on the summary step after Close, where a second press posts again with the server
+    // row and the From address as they are then.
+    void postButtonRunsAndComesBack()
+    {
+        FakeNntpServer fake;
+        PanelFixture f;
+        QVERIFY(f.startReadyToPost(fake.port()));
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        bool wizardShownDuringRun = false;
+        fake.onArticle = [&](FakeNntpServer&, const QByteArray&) {
+            wizardShownDuringRun = wizardShownDuringRun || w.isVisible();
+            return false;
+        };
+        f.goToStep(6);
+        w.cmbTimeout2->setCurrentIndex(3); // "  3 Min"
+        f.goToStep(7);
+        QVERIFY(postButton(w)->isEnabled());
+
+        QTest::mouseClick(postButton(w), Qt::LeftButton);
+        QVERIFY(!wizardShownDuringRun);
+        QVERIFY(!w.isVisible());
+        QVERIFY(f.ws.isVisible());
+        QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
+        QCOMPARE(logLines(f.ws).value(0), QStringLiteral("Max timeout... 180 seconds."));
+        QCOMPARE(fake.articles.size(), 2);
+        QCOMPARE(fromLines(fake.articles),
+                 QList<QByteArray>({"poster@example.org", "poster@example.org"}));
+        // A blank user name: no log-on.
+        for (const QByteArray& command : fake.commands)
+            QVERIFY2(!command.toUpper().startsWith("AUTHINFO"), command.constData());
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Posting complete!  Articles posted to a total of  2 groups.\r\r"
+                             "After viewing the summary information, press close button when "
+                             "done"});
+
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QVERIFY(!f.ws.isVisible());
+        QCOMPARE(w.CurrStep, qint16(7));
+        QVERIFY(postButton(w)->isEnabled());
+
+        // Changed meanwhile (as the server and list editors would store them).
+        const int id = PanelFixture::selectedData(w.panel->lstServers);
+        ServerRow row = f.row(id);
+        row.username = QStringLiteral("tester");
+        row.password = QStringLiteral("secret");
+        PasswordVault vault(f.dir.paths());
+        QVERIFY(ServerStatements::saveServer(f.side(), vault, row));
+        f.addList(id, 1, QStringLiteral("Sports"), QStringLiteral("second@example.net"));
+        fake.articles.clear();
+        fake.commands.clear();
+        QTest::mouseClick(postButton(w), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(fromLines(fake.articles),
+                 QList<QByteArray>({"second@example.net", "second@example.net"}));
+        QVERIFY(fake.commands.contains("authinfo user tester"));
+        QVERIFY(fake.commands.contains("authinfo pass secret"));
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.CurrStep, qint16(7));
+    }
+
+    // A download started from step 1 is still running in the progress window: the post button
+    // says that Ravenwire is busy and starts nothing.
+    void busyProgressWindowRefusesTheRun()
+    {
+        FakeNntpServer fake;
+        fake.holdListOpen();
+        PanelFixture f;
+        QVERIFY(f.startReadyToPost(fake.port()));
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        f.goToStep(1);
+        PanelFixture::click(w.panel->cmdEditServer);
+        auto* editor = openWindow<frmUpdateServers>(QStringLiteral("frmUpdateServers"));
+        QVERIFY(editor);
+        PanelFixture::click(editor->cmdRefresh);
+        QVERIFY(f.ws.hasWorkInProgress());
+        QCOMPARE(fake.connections, 1);
+        editor->close();
+        f.goToStep(7);
+        QCOMPARE(w.CurrStep, qint16(7));
+        f.prompter.calls.clear();
+
+        QTest::mouseClick(postButton(w), Qt::LeftButton);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("plain"));
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        QCOMPARE(f.prompter.calls[0].text, kBusy);
+        QVERIFY(w.isVisible());
+        QVERIFY(f.ws.hasWorkInProgress());
+        QVERIFY(f.ws.session().gettingGroups);
+        QCOMPARE(fake.connections, 1);
+        QVERIFY(fake.articles.isEmpty());
+        for (const QByteArray& command : fake.commands)
+            QVERIFY2(!command.toUpper().startsWith("POST"), command.constData());
+
+        // Once the download is cancelled the button posts.
+        PanelFixture::click(f.ws.Command6);
+        QVERIFY(!f.ws.hasWorkInProgress());
+        fake.onCommand = nullptr;
+        QTest::mouseClick(postButton(w), Qt::LeftButton);
+        QCOMPARE(fake.articles.size(), 2);
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestWizardRun)
+#include "tst_wizardrun.moc"
