@@ -1,6 +1,7 @@
 // The group download and import against a real news server (a private INN on 127.0.0.1).
 #include "CatalogueFixture.h"
 #include "InnServer.h"
+#include "TestCertificates.h"
 #include "engine/PostingSettings.h"
 #include "store/GroupStatements.h"
 
@@ -52,15 +53,22 @@ QByteArray readBytesAt(const QByteArray& path)
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
-void download(CatalogueFixture& f, const InnServer& inn, const QString& user = {},
+void download(CatalogueFixture& f, const ServerConnection& connection, const QString& user = {},
               const QString& pass = {})
 {
     f.prompter.calls.clear();
-    ServerConnection connection;
-    connection.port = inn.port();
     f.wizard.hide();
     f.ws.show();
     f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, user, pass, 3, 30);
+}
+
+// In the clear, on the server's own port.
+void download(CatalogueFixture& f, const InnServer& inn, const QString& user = {},
+              const QString& pass = {})
+{
+    ServerConnection connection;
+    connection.port = inn.port();
+    download(f, connection, user, pass);
 }
 } // namespace
 
@@ -103,6 +111,35 @@ private slots:
         QCOMPARE(f.storedGroups(3), served);
         QCOMPARE(f.sql("SELECT List2 FROM tblMaster WHERE Details = ?", {"rw.inn.g123"}).toString(),
                  QStringLiteral("Y"));
+    }
+
+    // Over TLS, with a certificate signed by the test's own CA: every group the server lists is
+    // imported, and the log names the encryption.
+    void downloadOverTls()
+    {
+        TestCertificates certs;
+        QVERIFY2(certs.make(), qPrintable(certs.error()));
+        InnServer inn;
+        QVERIFY2(inn.start(InnServer::Mode::Open, groupNames(3000, QStringLiteral("rw.tls.g"))),
+                 qPrintable(inn.error()));
+        const auto files = certs.files(TestCertificates::Kind::Trusted);
+        QVERIFY2(inn.serveCertificate(files.cert, files.key), qPrintable(inn.error()));
+        ServerConnection connection;
+        connection.security = ConnectionSecurity::Tls;
+        connection.port = inn.listenTls();
+        QVERIFY2(connection.port, qPrintable(inn.error()));
+        const QStringList served = inn.activeGroupNames();
+        QVERIFY(served.size() >= 3000);
+
+        CatalogueFixture f;
+        f.ws.conversation().addCaCertificates(certs.authority());
+        download(f, connection);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 60000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.storedGroups(3), served);
+        QCOMPARE(f.logLines().filter(QRegularExpression(QStringLiteral("^  Encrypted: TLSv1\\.")))
+                     .size(),
+                 1);
     }
 
     // Groups whose names differ only in case, names in Latin-1 bytes and in UTF-8, names that
