@@ -325,6 +325,135 @@ private slots:
         QCOMPARE(PanelFixture::entries(f.panel().lstServers), QStringList{"Alpha"});
     }
 
+    // The port box and the address take only ports from 1 to 65535, and the two must agree; a
+    // refused box is named, the window stays open and nothing is stored.
+    void portsAreChecked_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        const QString portBox =
+            QStringLiteral("Please make sure the Port is a number from 1 to 65535");
+        const QString addressBox = QStringLiteral(
+            "Please make sure the News Server is a host name or address, followed by a colon and "
+            "a port from 1 to 65535 when it names one (news.yourisp.com:563 or "
+            "[2001:db8::1]:119)");
+        QTest::newRow("port 0") << "127.0.0.1" << "0" << portBox;
+        QTest::newRow("port 70000") << "127.0.0.1" << "70000" << portBox;
+        QTest::newRow("letters") << "127.0.0.1" << "nntp" << portBox;
+        QTest::newRow("empty port") << "127.0.0.1" << "" << portBox;
+        QTest::newRow("address port 70000") << "127.0.0.1:70000" << "119" << addressBox;
+        QTest::newRow("address without its port") << "127.0.0.1:" << "119" << addressBox;
+        QTest::newRow("address and box differ")
+            << "[::1]:563" << "119"
+            << QStringLiteral("The News Server names port 563 and the Port box holds 119.  "
+                              "Please make them the same, or leave the port out of the News "
+                              "Server.");
+    }
+    void portsAreChecked()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        PanelFixture f;
+        QVERIFY(f.startOnPanel());
+        bool stayedOpen = false;
+        addThroughEditor(f, [&](frmUpdateServers& e) {
+            e.txtServer->setText(QStringLiteral("Local"));
+            e.txtAddress->setText(address);
+            e.txtPort->setText(port);
+        }, &stayedOpen);
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.prompter.texts("info"), QStringList{message});
+        QCOMPARE(f.prompter.calls[0].title, kTitle);
+        QCOMPARE(f.serverCount(), 0);
+    }
+
+    // Choosing a security proposes its usual port while the box holds the usual port of the
+    // one before; a port the user typed stays. A port typed into the address goes to the box,
+    // and OK stores the host, the port and the security in their columns.
+    void securityAndPortAsTheUserTypesThem()
+    {
+        PanelFixture f;
+        FakeNntpServer fake; // the panel downloads the new server's groups
+        fake.groups = {"alt.test"};
+        QVERIFY(f.startOnPanel());
+        addThroughEditor(f, [&](frmUpdateServers& e) {
+            QCOMPARE(entries(e.cmbSecurity), (QStringList{"None", "STARTTLS", "TLS"}));
+            QCOMPARE(e.cmbSecurity->currentText(), QStringLiteral("None"));
+            QCOMPARE(e.txtPort->text(), QStringLiteral("119"));
+            e.cmbSecurity->setFocus();
+            QTest::keyClick(e.cmbSecurity, Qt::Key_End);
+            QCOMPARE(e.cmbSecurity->currentText(), QStringLiteral("TLS"));
+            QCOMPARE(e.txtPort->text(), QStringLiteral("563"));
+            QTest::keyClick(e.cmbSecurity, Qt::Key_Up);
+            QCOMPARE(e.txtPort->text(), QStringLiteral("119"));
+            e.txtPort->selectAll();
+            QTest::keyClicks(e.txtPort, QStringLiteral("1119"));
+            QTest::keyClick(e.cmbSecurity, Qt::Key_Down);
+            QCOMPARE(e.txtPort->text(), QStringLiteral("1119"));
+            QTest::keyClick(e.cmbSecurity, Qt::Key_Home);
+            QCOMPARE(e.txtPort->text(), QStringLiteral("1119"));
+
+            QTest::keyClicks(e.txtServer, QStringLiteral("Local"));
+            QTest::keyClicks(e.txtAddress,
+                             QStringLiteral("127.0.0.1:") + QString::number(fake.port()));
+            QCOMPARE(e.txtPort->text(), QString::number(fake.port()));
+        });
+        QCOMPARE(f.serverCount(), 1);
+        const int id = f.sql(QStringLiteral("SELECT ServerID FROM tblServers")).toInt();
+        const ServerRow row = f.row(id);
+        QCOMPARE(row.address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(row.port, int(fake.port()));
+        QCOMPARE(row.security, QStringLiteral("None"));
+        QVERIFY(row.trustedCertificate.isEmpty());
+        // The download went to that port.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.texts("info").isEmpty(), 20000);
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Done updating the RW Database with  1 news groups."});
+    }
+
+    // Edit mode shows the stored port, security and trusted certificate; Forget drops the
+    // certificate on OK, and a changed security is saved.
+    void editModeShowsAndForgetsTheCertificate()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
+        const QString pin = QStringLiteral("AB:").repeated(31) + QStringLiteral("AB");
+        f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
+                             "TrustedCertificate = ? WHERE ServerID = ?"),
+              {pin, a});
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->txtPort->text(), QStringLiteral("8563"));
+        QCOMPARE(e->cmbSecurity->currentText(), QStringLiteral("TLS"));
+        QVERIFY(e->lblCertificate->isVisible());
+        const QStringList shown = e->lblCertificate->text().split('\n');
+        QCOMPARE(shown.size(), 3); // the fingerprint on two lines of 16 pairs
+        QCOMPARE(shown[1] + ':' + shown[2], pin);
+        // Saved unchanged, the certificate stays.
+        PanelFixture::click(e->Command1);
+        QCOMPARE(f.row(a).trustedCertificate, pin);
+
+        PanelFixture::click(f.panel().cmdEditServer);
+        e = openEditor();
+        QVERIFY(e);
+        PanelFixture::click(e->cmdForget);
+        QVERIFY(!e->lblCertificate->isVisible());
+        e->cmbSecurity->setCurrentIndex(e->cmbSecurity->findText(QStringLiteral("STARTTLS")));
+        QCOMPARE(e->txtPort->text(), QStringLiteral("8563")); // typed by the user: it stays
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        const ServerRow row = f.row(a);
+        QVERIFY(row.trustedCertificate.isEmpty());
+        QCOMPARE(row.security, QStringLiteral("STARTTLS"));
+        QCOMPARE(row.port, 8563);
+        QCOMPARE(row.address, QStringLiteral("news.example"));
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+
     // A save the database refuses is named, and the window keeps what was typed.
     void refusedSaveKeepsTheWindow()
     {
