@@ -14,6 +14,7 @@
 #include "store/DatabaseConnection.h"
 
 #include "InnServer.h"
+#include "PostingBench.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 
@@ -125,86 +126,6 @@ int rawClient(quint16 port, const QStringList& groups, const QByteArray& body, d
     return stored;
 }
 
-struct ProgramRun {
-    int attempts = 0;
-    int failures = 0;
-    double seconds = 0;
-    int logLines = 0; // lines in the window's log at the end
-};
-
-// One posting run as the user runs it: the real progress window, shown, on the real clock.
-ProgramRun programRun(quint16 port, const QStringList& groups, const QByteArray& body)
-{
-    TempProgramDir dir;
-    createDatabaseFile(dir.paths().databaseFile());
-    {
-        QSqlDatabase db = openConnection(dir.paths().databaseFile(), QStringLiteral("bench"));
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')"));
-        for (const QString& g : groups) {
-            q.addBindValue(g);
-            q.exec();
-        }
-        db.commit();
-    }
-    closeConnection(QStringLiteral("bench"));
-
-    ScriptedPrompter prompter;
-    EventPump pump;
-    SteadyClock clock;
-    QWidget wizard;
-    frmWS ws(prompter, pump, clock, dir.paths());
-    ws.setWizard(&wizard);
-    PostingSettings settings;
-    settings.connection.port = port;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.email = QStringLiteral("program@example.com");
-    settings.subjectList = {QStringLiteral("program")};
-    settings.messageText = QString::fromLatin1(body);
-    settings.serverID = 1;
-    settings.listID = 1;
-    settings.timeout = 30;
-
-    // The loop's time: from the pump after the set-up of the bodies (when the window takes the
-    // line "Loading Bodies..." in) to the completion message.
-    QElapsedTimer timer;
-    double seconds = 0;
-    QAbstractItemModel* log = ws.List1->model();
-    QObject::connect(log, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int last) {
-                         for (int row = first; row <= last; ++row)
-                             if (log->index(row, 0).data().toString()
-                                 == QLatin1String("Loading Bodies..."))
-                                 timer.start();
-                     });
-    prompter.onCall = [&](const PromptCall& call) {
-        if (call.text.startsWith(QLatin1String("Posting complete!")))
-            seconds = timer.nsecsElapsed() / 1e9;
-    };
-    wizard.hide();
-    ws.doPosts(settings);
-    const ProgramRun run{ws.session().postCount, ws.session().failCount, seconds,
-                         ws.logLineCount()};
-    ws.Command6->click(); // Close, as the user ends the run
-    return run;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2)
-                                       : QStringLiteral("?");
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void compare(InnServer& inn, const char* label, int n, const QByteArray& body, int rounds)
 {
     QStringList programGroups, rawGroups;
@@ -232,7 +153,7 @@ void compare(InnServer& inn, const char* label, int n, const QByteArray& body, i
         double progCpu = 0;
         auto runProgram = [&] {
             const double cpu0 = cpuSeconds();
-            prog = programRun(inn.port(), programGroups, body);
+            prog = programRun(clearConnection(inn.port()), programGroups, body);
             progCpu = cpuSeconds() - cpu0;
         };
         if (round % 2) {
