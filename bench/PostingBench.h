@@ -21,6 +21,18 @@
 
 #include <algorithm>
 
+inline const QByteArray kSmallBody = "A small article for the benchmark.\r\nSecond line.\r\n";
+
+// About 50 KiB of text lines, none beginning with a dot.
+inline QByteArray largeBody()
+{
+    QByteArray body;
+    const QByteArray line = QByteArray(76, 'x') + "\r\n";
+    while (body.size() + line.size() <= 50 * 1024)
+        body += line;
+    return body;
+}
+
 // A server on 127.0.0.1 in the clear.
 inline ServerConnection clearConnection(quint16 port)
 {

@@ -41,18 +41,6 @@
 #include <string>
 
 namespace {
-const QByteArray kSmallBody = "A small article for the benchmark.\r\nSecond line.\r\n";
-
-// About 50 KiB of text lines, none beginning with a dot.
-QByteArray largeBody()
-{
-    QByteArray body;
-    const QByteArray line = QByteArray(76, 'x') + "\r\n";
-    while (body.size() + line.size() <= 50 * 1024)
-        body += line;
-    return body;
-}
-
 double cpuSeconds()
 {
     rusage u{};

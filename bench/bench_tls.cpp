@@ -17,17 +17,6 @@
 #include <cstdio>
 
 namespace {
-const QByteArray kSmallBody = "A small article for the benchmark.\r\nSecond line.\r\n";
-
-QByteArray largeBody()
-{
-    QByteArray body;
-    const QByteArray line = QByteArray(76, 'x') + "\r\n";
-    while (body.size() + line.size() <= 50 * 1024)
-        body += line;
-    return body;
-}
-
 void compare(const InnServer& inn, quint16 tlsPort, const QList<QSslCertificate>& authority,
              const char* label, int n, const QByteArray& body, int rounds)
 {

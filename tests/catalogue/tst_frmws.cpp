@@ -2,6 +2,7 @@
 // the animation, and how every way of ending the work (Cancel, Close, the close box) ends it.
 #include "CatalogueFixture.h"
 #include "FakeNntpServer.h"
+#include "TestPostingSettings.h"
 
 #include "catalogue/AnimationPicture.h"
 #include "engine/PostingSettings.h"
@@ -114,14 +115,8 @@ public:
 
 PostingSettings settingsFor(quint16 port)
 {
-    PostingSettings s;
+    PostingSettings s = testPostingSettings();
     s.connection.port = port;
-    s.host = QStringLiteral("127.0.0.1");
-    s.email = QStringLiteral("poster@example.com");
-    s.listID = 1;
-    s.serverID = 1;
-    s.timeout = 30;
-    s.subjectList = {QStringLiteral("Test subject")};
     s.messageText = QStringLiteral("Hello.");
     return s;
 }

@@ -10,6 +10,7 @@
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 #include "TestClock.h"
+#include "TestPostingSettings.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -20,16 +21,7 @@ class PostingFixture {
 public:
     // stepMs: how far each clock reading moves on; the waits of the run read the clock once a
     // round, so a 45-second wait ends after 45000 / stepMs rounds.
-    explicit PostingFixture(qint64 stepMs = 1000) : clock(stepMs)
-    {
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.email = QStringLiteral("poster@example.com");
-        settings.listID = 1;
-        settings.serverID = 1;
-        settings.timeout = 30;
-        settings.subjectList = {QStringLiteral("Test subject")};
-        settings.messageText = QStringLiteral("Hello from the test.");
-    }
+    explicit PostingFixture(qint64 stepMs = 1000) : clock(stepMs) {}
 
     // Adds these groups, in this order, to the list of `slot` of server `serverID` in rw.mdb,
     // making the file first when there is none.
@@ -71,5 +63,5 @@ public:
     EventPump pump;
     TestClock clock;
     NntpConversation conv{display, prompter, pump, clock};
-    PostingSettings settings;
+    PostingSettings settings = testPostingSettings();
 };

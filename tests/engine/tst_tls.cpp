@@ -18,6 +18,7 @@
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 #include "TestCertificates.h"
+#include "TestPostingSettings.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -35,10 +36,6 @@ public:
     explicit TlsFixture(const TestCertificates& certs)
     {
         conv.addCaCertificates(certs.authority());
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.email = QStringLiteral("poster@example.com");
-        settings.listID = 1;
-        settings.serverID = 1;
         settings.timeout = 10;
         settings.subjectList = {QStringLiteral("Over TLS")};
         settings.messageText = QStringLiteral("Hello, encrypted.");
@@ -105,7 +102,7 @@ public:
     EventPump pump;
     SteadyClock clock;
     NntpConversation conv{display, prompter, pump, clock};
-    PostingSettings settings;
+    PostingSettings settings = testPostingSettings();
 };
 } // namespace
 
