@@ -96,7 +96,8 @@ class TestSelectionGrid : public QObject {
         f.db.transaction();
         QSqlQuery set(f.db);
         set.prepare(
-            QStringLiteral("UPDATE tblMaster SET List2 = ? WHERE ServerID = ? AND Details = ?"));
+            QStringLiteral("UPDATE tblMaster SET List2 = ? WHERE ServerID = ? AND Details = ? "
+                           "COLLATE BINARY")); // the key's own comparison, so the key is used
         for (auto it = flagOf.cbegin(); it != flagOf.cend(); ++it) {
             if (it.value().isEmpty())
                 continue;
