@@ -3,6 +3,7 @@
 #include "common/EventPump.h"
 #include "common/ProgramPaths.h"
 #include "common/Prompter.h"
+#include "servers/OkCancelRow.h"
 #include "servers/PanelEntries.h"
 #include "servers/ServerPanel.h"
 #include "servers/WizardLink.h"
@@ -67,15 +68,7 @@ void frmNewName::buildControls()
     Frame1->setMinimumHeight(Frame1->sizeHint().height());
     layout->addWidget(Frame1);
 
-    auto* buttons = new QHBoxLayout;
-    Command1 = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    layout->addLayout(buttons);
+    addOkCancelRow(this, layout, Command1, Command2);
 
     for (QLineEdit* box : {Text1, txtEmail}) {
         box->setMinimumWidth(kBoxWidth);

@@ -6,6 +6,7 @@
 #include "servers/Busy.h"
 #include "servers/ConnectionBoxes.h"
 #include "servers/MaskedBox.h"
+#include "servers/OkCancelRow.h"
 #include "servers/PanelEntries.h"
 #include "servers/ServerPanel.h"
 #include "servers/WizardLink.h"
@@ -133,15 +134,7 @@ void frmUpdateServers::buildControls()
     download->addLayout(refresh);
     layout->addWidget(Frame2);
 
-    auto* buttons = new QHBoxLayout;
-    Command1 = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    layout->addLayout(buttons);
+    addOkCancelRow(this, layout, Command1, Command2);
 
     txtEmail = named(new QLineEdit(this), QStringLiteral("txtEmail"));
     txtEmail->hide();
