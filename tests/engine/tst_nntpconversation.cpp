@@ -88,6 +88,14 @@ class TestNntpConversation : public QObject {
             return false;
         return QTest::qWaitFor([&] { return server.connections == 1; }, 5000);
     }
+    // Connected as above, in the posting loop, inside a post's exchange.
+    bool connectInExchange(PostingFixture& f, FakeNntpServer& server)
+    {
+        f.conv.s.postNews = true;
+        f.conv.s.inPostLoop = true;
+        f.conv.s.post.inExchange = true;
+        return connectQuietly(f, server);
+    }
 
 private slots:
     void replyTable_data()
@@ -169,10 +177,7 @@ private slots:
     {
         PostingFixture f;
         FakeNntpServer server;
-        QVERIFY(connectQuietly(f, server));
-        f.conv.s.postNews = true;
-        f.conv.s.inPostLoop = true;
-        f.conv.s.post.inExchange = true;
+        QVERIFY(connectInExchange(f, server));
         server.send("44");
         QTRY_VERIFY_WITH_TIMEOUT(!f.conv.s.partialReply.isEmpty(), 5000);
         QCOMPARE(flagsOf(f.conv.s), QString());
@@ -211,10 +216,7 @@ private slots:
         QFETCH(int, warnings);
         PostingFixture f;
         FakeNntpServer server;
-        QVERIFY(connectQuietly(f, server));
-        f.conv.s.postNews = true;
-        f.conv.s.inPostLoop = true;
-        f.conv.s.post.inExchange = true;
+        QVERIFY(connectInExchange(f, server));
         f.conv.s.post.articleGroups = 4; // a cross-post to four groups fails four times
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
         server.send(arrival);
@@ -241,10 +243,7 @@ private slots:
         QFETCH(bool, answered);
         PostingFixture f;
         FakeNntpServer server;
-        QVERIFY(connectQuietly(f, server));
-        f.conv.s.postNews = true;
-        f.conv.s.inPostLoop = true;
-        f.conv.s.post.inExchange = true;
+        QVERIFY(connectInExchange(f, server));
         f.conv.s.post.articleWanted = true;
         QSignalSpy arrivals(&f.conv.ws(), &QTcpSocket::readyRead);
         server.send(reply);
