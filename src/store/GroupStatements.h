@@ -75,6 +75,9 @@ bool hasGroups(QSqlDatabase& db, int serverID, bool& any);
 // (then `details` is empty).
 bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details);
 
+// The selection grid's statement as one plain query model. The window uses the paged
+// SelectionGridModel instead; this form is the benchmarks' reference and the order's plain
+// statement.
 // Sets `model` to the selection grid's rows of the server for list `slot`: the slot's flag as
 // "Selected", Details as "Group Name" (as shown, groupNameText) and the row's key as "ID" (for
 // setGroupFlag; the grid hides it), list members first ("Y", then "N", then no value), each
