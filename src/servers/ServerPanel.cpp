@@ -149,6 +149,15 @@ QList<int> ServerPanel::usedListSlots() const
     return used;
 }
 
+bool ServerPanel::selectList(int slot)
+{
+    // Selecting the entry that is already current emits no signal: the click's work is done here.
+    if (!selectEntry(lstSelected, slot))
+        return false;
+    lstSelected_Click();
+    return true;
+}
+
 bool ServerPanel::selectEntry(QListWidget* list, int data)
 {
     for (int i = 0; i < list->count(); ++i) {
@@ -444,7 +453,7 @@ void ServerPanel::cmdNewList_Click()
     select->exec();
     delete select.data();
     closeStatus();
-    selectEntry(lstSelected, slot);
+    selectList(slot);
 }
 
 void ServerPanel::Command1_Click(int index)
@@ -464,7 +473,7 @@ void ServerPanel::editList()
         editor.exec();
     }
     // The editor's refresh selected the first list.
-    selectEntry(lstSelected, slot);
+    selectList(slot);
 }
 
 void ServerPanel::deleteList()

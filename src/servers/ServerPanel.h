@@ -48,6 +48,9 @@ public:
     QString selectedServerText() const;
     int selectedListSlot() const;
     QList<int> usedListSlots() const;
+    // Selects the entry of the list in `slot` as the user's click on it does, which makes the
+    // list buttons usable; false when no entry shows that slot.
+    bool selectList(int slot);
 
     QLabel* Label3[5] = {};
     QListWidget* lstServers = nullptr;

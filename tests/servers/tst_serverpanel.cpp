@@ -449,6 +449,60 @@ private slots:
         QCOMPARE(f.sql("SELECT count(*) FROM tblMaster WHERE List4 = 'Y'").toInt(), 1);
     }
 
+    // When the list ends up as the first entry, which the refreshes had selected already, its
+    // buttons are usable after Add list and after Edit list, as after a click on it.
+    void listButtonsAfterAddOrEditOfTheFirstList_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::newRow("Add list") << "add";
+        QTest::newRow("Edit list, OK") << "edit";
+        QTest::newRow("Edit list, Edit..., Cancel") << "edit selection";
+    }
+    void listButtonsAfterAddOrEditOfTheFirstList()
+    {
+        QFETCH(QString, flow);
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.addGroups(a, someGroups());
+        if (flow != QLatin1String("add")) {
+            f.addList(a, 1, QStringLiteral("One"), QStringLiteral("one@x.org"), 0);
+            f.addList(a, 3, QStringLiteral("Three"), QStringLiteral("three@x.org"), 0);
+        }
+        QVERIFY(f.startOnPanel());
+        ServerPanel& p = f.panel();
+        auto closeSelection = [](QWidget* w) {
+            QVERIFY(qobject_cast<frmSelect*>(w));
+            PanelFixture::click(w->findChild<QPushButton*>("cmdAction(3)"));
+        };
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* editor = qobject_cast<frmNewName*>(w);
+            QVERIFY(editor);
+            if (flow == QLatin1String("edit selection")) {
+                PanelFixture::click(editor->cmdEdit);
+                PanelFixture::click(editor->Command2);
+                return;
+            }
+            editor->Text1->setText(QStringLiteral("First"));
+            editor->txtEmail->setText(QStringLiteral("first@x.org"));
+            PanelFixture::click(editor->Command1);
+        });
+        if (flow != QLatin1String("edit"))
+            script.then(closeSelection);
+        if (flow == QLatin1String("add")) {
+            PanelFixture::click(p.cmdNewList);
+        } else {
+            QVERIFY(PanelFixture::clickEntry(p.lstSelected, 1));
+            PanelFixture::click(p.Command1[1]);
+        }
+        QVERIFY(script.done() && script.unexpected.isEmpty());
+        QCOMPARE(PanelFixture::selectedData(p.lstSelected), 1);
+        QCOMPARE(p.lstSelected->currentRow(), 0);
+        QVERIFY(p.Command1[1]->isEnabled());
+        QVERIFY(p.Command1[0]->isEnabled());
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+
     void cancelledServerAddChangesNothing()
     {
         PanelFixture f;
