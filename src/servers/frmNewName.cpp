@@ -178,9 +178,11 @@ void frmNewName::cmdEdit_Click()
     if (!editMode_)
         return;
     pump_.pump();
+    // The panel's refresh after an earlier selection selected its first list: the selection
+    // opens for this editor's own list, whose entry its title names.
+    panel_.selectList(slot_);
     QPointer<frmSelect> select = new frmSelect(panel_, wizard_, prompter_, pump_, this);
-    select->main(paths_.databaseFile(), qint16(panel_.selectedListSlot()),
-                 qint16(panel_.selectedServerID()));
+    select->main(paths_.databaseFile(), qint16(slot_), qint16(serverID_));
     select->exec();
     delete select.data();
 }

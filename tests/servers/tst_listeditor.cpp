@@ -217,6 +217,58 @@ private slots:
         QCOMPARE(PanelFixture::selectedData(f.panel().lstSelected), 4);
     }
 
+    // Each "&Edit..." opens the selection for the list the editor was opened for, although
+    // the selection's Close refreshed the panel and selected its first list; what the second
+    // selection selects goes to that list alone.
+    void everyEditOpensTheEditorsOwnList()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.addGroups(a, someGroups());
+        f.addList(a, 1, QStringLiteral("One"), QStringLiteral("one@x.org"), 0);
+        f.addList(a, 4, QStringLiteral("Four"), QStringLiteral("four@x.org"), 0);
+        QVERIFY(f.startOnPanel());
+        QVERIFY(PanelFixture::clickEntry(f.panel().lstSelected, 4));
+        QList<int> openedSlots;
+        QStringList titles;
+        auto noteAndClose = [&](bool selectAll) {
+            return [&, selectAll](QWidget* w) {
+                auto* select = qobject_cast<frmSelect*>(w);
+                QVERIFY(select);
+                openedSlots << select->slot();
+                titles << select->windowTitle();
+                if (selectAll) {
+                    QLineEdit* keyword = select->cmbSelect[0]->lineEdit();
+                    keyword->setFocus();
+                    QTest::keyClick(keyword, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(keyword, QStringLiteral("<All>"));
+                    PanelFixture::click(select->cmdAction[4]); // Select
+                }
+                closeSelection(w);
+            };
+        };
+        ModalScript script;
+        script
+            .then([](QWidget* w) {
+                auto* e = qobject_cast<frmNewName*>(w);
+                QVERIFY(e);
+                PanelFixture::click(e->cmdEdit);
+                PanelFixture::click(e->cmdEdit);
+                PanelFixture::click(e->Command2);
+            })
+            .then(noteAndClose(false))
+            .then(noteAndClose(true));
+        PanelFixture::click(f.panel().Command1[1]);
+        QVERIFY(script.done() && script.unexpected.isEmpty());
+        QCOMPARE(openedSlots, QList<int>({4, 4}));
+        QCOMPARE(titles, QStringList(2, QStringLiteral("Select Groups for Four  on Alpha")));
+        QCOMPARE(f.sql("SELECT count(*) FROM tblMaster WHERE List4 = 'Y'").toInt(), 2);
+        QCOMPARE(f.sql("SELECT count(*) FROM tblMaster WHERE List1 = 'Y'").toInt(), 0);
+        QCOMPARE(f.row(a).list(4).count, QVariant(2));
+        QCOMPARE(f.row(a).list(1).count, QVariant(0));
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+
     void typedQuotesAreDiscarded()
     {
         PanelFixture f;
