@@ -635,6 +635,47 @@ private slots:
         QCOMPARE(PanelFixture::selectedData(p.lstSelected), 1);
     }
 
+    // Saving a server in edit mode leaves the list buttons as the user had them: usable only
+    // when the user had clicked the list that is selected again.
+    void listButtonsAfterAServerIsSaved_data()
+    {
+        QTest::addColumn<int>("clicked"); // the list clicked before the save; 0 for none
+        QTest::addColumn<bool>("listGone");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("no list clicked") << 0 << false << 1 << false;
+        QTest::newRow("first list clicked") << 1 << false << 1 << true;
+        QTest::newRow("other list clicked") << 3 << false << 3 << true;
+        QTest::newRow("clicked list gone") << 3 << true << 1 << false;
+    }
+    void listButtonsAfterAServerIsSaved()
+    {
+        QFETCH(int, clicked);
+        QFETCH(bool, listGone);
+        QFETCH(int, selected);
+        QFETCH(bool, usable);
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.addList(a, 1, QStringLiteral("One"), QStringLiteral("one@x.org"), 1);
+        f.addList(a, 3, QStringLiteral("Three"), QStringLiteral("three@x.org"), 3);
+        QVERIFY(f.startOnPanel());
+        ServerPanel& p = f.panel();
+        if (clicked != 0)
+            QVERIFY(PanelFixture::clickEntry(p.lstSelected, clicked));
+        PanelFixture::click(p.cmdEditServer);
+        frmUpdateServers* editor = openEditor();
+        QVERIFY(editor);
+        if (listGone)
+            f.sql(QStringLiteral("UPDATE tblServers SET List3Name = ' ' WHERE ServerID = ?"), {a});
+        editor->txtServer->setText(QStringLiteral("Alpha renamed"));
+        PanelFixture::click(editor->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QCOMPARE(PanelFixture::entries(p.lstServers), QStringList{"Alpha renamed"});
+        QCOMPARE(PanelFixture::selectedData(p.lstSelected), selected);
+        QCOMPARE(p.Command1[1]->isEnabled(), usable);
+        QCOMPARE(p.Command1[0]->isEnabled(), usable);
+    }
+
     // Edit brings an open editor forward; it keeps the server it was opened for.
     void editWithAnEditorOpenBringsItForward()
     {
