@@ -21,6 +21,30 @@ QStringList someGroups()
 
 frmUpdateServers* openEditor() { return openWindow<frmUpdateServers>("frmUpdateServers"); }
 
+// Calls `then` once, when `window`'s title becomes `title`.
+class TitleWatch : public QObject {
+public:
+    TitleWatch(QWidget* window, QString title, std::function<void()> then)
+        : window_(window), title_(std::move(title)), then_(std::move(then))
+    {
+        window_->installEventFilter(this);
+    }
+    ~TitleWatch() override { window_->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (then_ && watched == window_ && event->type() == QEvent::WindowTitleChange
+            && window_->windowTitle() == title_)
+            std::exchange(then_, nullptr)();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QString title_;
+    std::function<void()> then_;
+};
+
 } // namespace
 
 class TestServerPanel : public QObject {
@@ -828,23 +852,26 @@ private slots:
         frmUpdateServers* editor = openEditor();
         QVERIFY(editor);
 
-        // Pressed by the user while the import lets events run.
+        // Pressed by the user while the import lets events run: the presses are queued when
+        // the import sets its title and run where it first lets events run, just after.
         bool pressed = false;
-        QTimer watch;
-        watch.setInterval(1);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (pressed || !f.ws.session().download.importing)
-                return;
-            pressed = true;
-            PanelFixture::click(p.Command2);
-            PanelFixture::click(p.cmdServerAdd);
+        bool importingWhenPressed = false;
+        TitleWatch watch(&f.ws, QStringLiteral("Importing Groups into DB..."), [&] {
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    pressed = true;
+                    importingWhenPressed = f.ws.session().download.importing;
+                    PanelFixture::click(p.Command2);
+                    PanelFixture::click(p.cmdServerAdd);
+                },
+                Qt::QueuedConnection);
         });
-        watch.start();
         ModalScript script; // no question and no editor may open
         PanelFixture::click(editor->cmdRefresh);
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.texts("info").isEmpty(), 30000);
-        watch.stop();
         QVERIFY(pressed);
+        QVERIFY(importingWhenPressed);
         QCOMPARE(f.prompter.texts("plain"), QStringList({kBusy, kBusy}));
         QVERIFY(f.prompter.texts("ask").isEmpty());
         QVERIFY(script.unexpected.isEmpty());
