@@ -55,6 +55,9 @@ void frmNewName::buildControls()
     txtEmail->setMaxLength(100);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Text1, Label2, txtEmail})
         layout->addWidget(w);
+    // Screen readers name each box by its label.
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(txtEmail);
 
     Frame1 = named(new QGroupBox(this), QStringLiteral("Frame1"));
     auto* groups = new QHBoxLayout(Frame1);

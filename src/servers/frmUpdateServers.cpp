@@ -139,6 +139,14 @@ void frmUpdateServers::buildControls()
     txtEmail = named(new QLineEdit(this), QStringLiteral("txtEmail"));
     txtEmail->hide();
 
+    // Each box is named by its label (for screen readers), not by the frame around it.
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {Label3[4], txtServer},   {Label3[1], txtAddress}, {Label3[2], txtUserName},
+        {Label3[3], txtPassword}, {Label3[0], txtVerify},  {Label4, txtPort},
+        {Label5, cmbSecurity},    {Label2, cmbTimeout}};
+    for (const auto& [label, box] : labelled)
+        label->setBuddy(box);
+
     for (QLineEdit* box : {txtServer, txtAddress, txtUserName, txtPassword, txtVerify, txtPort}) {
         box->setMinimumWidth(kBoxWidth);
         highlightOnFocus(box);

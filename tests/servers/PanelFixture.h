@@ -13,6 +13,7 @@
 #include "store/ServerStatements.h"
 #include "ui/Forms.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -115,4 +116,19 @@ struct PanelFixture : WizardFixture {
     }
 
     static void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // The name assistive technology reads for `w`.
+    static QString accessibleName(QWidget* w)
+    {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face ? face->text(QAccessible::Name) : QString();
+    }
+    // The texts of the labels assistive technology reads as labelling `w`.
+    static QStringList accessibleLabels(QWidget* w)
+    {
+        QStringList out;
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w))
+            for (const auto& [label, relation] : face->relations(QAccessible::Label))
+                out << label->text(QAccessible::Name);
+        return out;
+    }
 };

@@ -269,6 +269,28 @@ private slots:
         QVERIFY(f.prompter.calls.isEmpty());
     }
 
+    // Assistive technology reads each box by its label.
+    void boxesAreNamedByTheirLabels()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.addGroups(a, someGroups());
+        QVERIFY(f.startOnPanel());
+        QString nameBox, emailBox;
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* e = qobject_cast<frmNewName*>(w);
+            QVERIFY(e);
+            nameBox = PanelFixture::accessibleName(e->Text1);
+            emailBox = PanelFixture::accessibleName(e->txtEmail);
+            PanelFixture::click(e->Command2);
+        });
+        PanelFixture::click(f.panel().cmdNewList);
+        QVERIFY(script.done() && script.unexpected.isEmpty());
+        QCOMPARE(nameBox, QStringLiteral("Enter a new name for your list:"));
+        QCOMPARE(emailBox, QStringLiteral("Email Address used in message header"));
+    }
+
     void typedQuotesAreDiscarded()
     {
         PanelFixture f;

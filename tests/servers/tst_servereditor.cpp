@@ -104,6 +104,31 @@ private slots:
         QVERIFY(script.done() && script.unexpected.isEmpty());
     }
 
+    // Assistive technology reads each box by its own label, not by the frame around it. (A
+    // drop-down list's name is its entry; its label is told as the one that labels it.)
+    void boxesAreNamedByTheirLabels()
+    {
+        PanelFixture f;
+        f.addServer(QStringLiteral("Alpha"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        const std::pair<QWidget*, QString> boxes[] = {
+            {e->txtServer, e->Label3[4]->text()}, {e->txtAddress, e->Label3[1]->text()},
+            {e->txtUserName, "User Name:"},       {e->txtPassword, "Password:"},
+            {e->txtVerify, "Verify:"},            {e->txtPort, "Port:"}};
+        for (const auto& [box, name] : boxes) {
+            QCOMPARE(PanelFixture::accessibleName(box), name);
+            QVERIFY2(PanelFixture::accessibleLabels(box).contains(name), qPrintable(name));
+        }
+        QCOMPARE(PanelFixture::accessibleLabels(e->cmbSecurity), QStringList{"Security:"});
+        QCOMPARE(PanelFixture::accessibleLabels(e->cmbTimeout),
+                 QStringList{"Connection Timeout:"});
+        QCOMPARE(PanelFixture::accessibleName(e->txtServer), QStringLiteral("Description"));
+        e->close();
+    }
+
     // An apostrophe or a double quote typed into a box is discarded; the box selects its
     // whole text when it gains the focus.
     void typedQuotesAreDiscarded()
