@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,17 @@ constexpr int kBelowGrid = 1000;
 constexpr int kRightOfGrid = 150;
 constexpr int kFlagColumnWidth = 800;
 constexpr int kPictureSize = 240;
+
+// A button at its usual width, or wider when its caption needs more in the style and font in use.
+int buttonWidthFor(const QPushButton* button)
+{
+    const QStyle* style = button->style();
+    const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+    const int fit = button->fontMetrics().horizontalAdvance(caption)
+                    + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                    + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return qMax(twipsToPixels(kButtonWidth), fit);
+}
 
 // The text of the last find, kept for the rest of the program's run.
 QString& keptFindText()
@@ -268,11 +280,21 @@ void frmSelect::Form_Resize()
     const int top = menuBar->sizeHint().height() + margin;
     const int rowHeight = twipsToPixels(kRowHeight);
     menuBar->setGeometry(0, 0, width(), menuBar->sizeHint().height());
-    cmbSelect[0]->setGeometry(margin, top, twipsToPixels(kKeywordWidth), rowHeight);
-    int x = margin + twipsToPixels(kKeywordWidth) + twipsToPixels(kButtonGap);
-    for (int index : {kSelect, kUnselect, kRefresh, kFind, kClose}) {
-        cmdAction[index]->setGeometry(x, top, twipsToPixels(kButtonWidth), rowHeight);
-        x += twipsToPixels(kButtonWidth) + twipsToPixels(kButtonGap);
+    const int gap = twipsToPixels(kButtonGap);
+    const int order[] = {kSelect, kUnselect, kRefresh, kFind, kClose};
+    int buttonsWidth = 0;
+    for (int index : order)
+        buttonsWidth += gap + buttonWidthFor(cmdAction[index]);
+    // The keyword box gives up room when the buttons' captions need it in a narrow window.
+    const int keywordWidth = qBound(twipsToPixels(kKeywordWidth) / 2,
+                                    width() - 2 * margin - buttonsWidth,
+                                    twipsToPixels(kKeywordWidth));
+    cmbSelect[0]->setGeometry(margin, top, keywordWidth, rowHeight);
+    int x = margin + keywordWidth + gap;
+    for (int index : order) {
+        const int buttonWidth = buttonWidthFor(cmdAction[index]);
+        cmdAction[index]->setGeometry(x, top, buttonWidth, rowHeight);
+        x += buttonWidth + gap;
     }
     const int tipTop = top + rowHeight + margin / 2;
     Use->setGeometry(margin, tipTop, width() - 2 * margin, twipsToPixels(kTipHeight));
@@ -287,7 +309,10 @@ void frmSelect::Form_Resize()
 
 void frmSelect::setUpColumns()
 {
-    const int flagWidth = twipsToPixels(kFlagColumnWidth);
+    // Wide enough for its header's caption in the style and font in use.
+    const int flagWidth = qMax(twipsToPixels(kFlagColumnWidth),
+                               dbGrid1->horizontalHeader()->sectionSizeHint(
+                                   GroupStatements::kSelectedColumn));
     dbGrid1->setColumnWidth(GroupStatements::kSelectedColumn, flagWidth);
     dbGrid1->setColumnWidth(GroupStatements::kGroupNameColumn,
                             qMax(flagWidth, int(dbGrid1->width() * 1.6) - flagWidth));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 namespace {
@@ -96,8 +97,10 @@ private slots:
         QCOMPARE(w.groups().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Group Name"));
         // Each query sets the columns up for the grid as it then is: maximised, after a refresh.
         f.press(kRefresh);
-        QCOMPARE(header->sectionSize(0), 800 / 15);
-        QCOMPARE(header->sectionSize(1), int(w.dbGrid1->width() * 1.6) - 800 / 15);
+        // Column 0 is 800 twips wide, or as wide as its caption needs.
+        const int flagWidth = qMax(800 / 15, header->sectionSizeHint(0));
+        QCOMPARE(header->sectionSize(0), flagWidth);
+        QCOMPARE(header->sectionSize(1), int(w.dbGrid1->width() * 1.6) - flagWidth);
         // The grid fills the window but for 150 twips on the right and 1000 below.
         QCOMPARE(w.dbGrid1->geometry().right() + 1, w.width() - 10);
         QCOMPARE(w.dbGrid1->geometry().bottom() + 1, w.height() - 1000 / 15);
@@ -445,6 +448,40 @@ private slots:
         f.w->resize(700, 400);
         QCOMPARE(f.w->width(), 700);
         QCOMPARE(f.w->dbGrid1->geometry().right() + 1, 700 - 10);
+    }
+
+    // At the smallest width the "Selected" header and every button caption are shown whole,
+    // the buttons side by side within the window.
+    void captionsWholeAtTheMinimumWidth()
+    {
+        SelectFixture f;
+        QVERIFY(f.makeServer(kGroups));
+        QVERIFY(f.open());
+        f.w->showNormal();
+        f.w->resize(200, 400);
+        QCOMPARE(f.w->width(), 6975 / 15);
+        QHeaderView* header = f.w->dbGrid1->horizontalHeader();
+        QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Selected"));
+        QVERIFY(header->sectionSize(0) >= header->sectionSizeHint(0));
+        int left = f.w->cmbSelect[0]->geometry().right();
+        QVERIFY(f.w->cmbSelect[0]->width() >= 80);
+        for (int index : {kSelect, kUnselect, kRefresh, kFind, kClose}) {
+            QPushButton* button = f.w->cmdAction[index];
+            // The caption is drawn within the button's contents rectangle.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const int room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                    .width();
+            const QString caption = button->text().remove(QLatin1Char('&'));
+            QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= room,
+                     qPrintable(caption));
+            QVERIFY(button->geometry().left() > left);
+            left = button->geometry().right();
+        }
+        QVERIFY(left < f.w->width());
     }
 
     // The count goes into the list editor's lblGroups only while the list editor is open.
