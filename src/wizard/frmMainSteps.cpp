@@ -1,6 +1,7 @@
 // The design of the main window: the logo, the eight step frames and the button row.
 #include "wizard/frmMain.h"
 
+#include "engine/ArticleContent.h"
 #include "help/Pictures.h"
 #include "servers/ServerPanel.h"
 #include "ui/Named.h"
@@ -38,11 +39,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant& value, const QLocale&) const override
     {
-        QString text = value.toString();
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
+        return oneLine(value.toString());
     }
 };
 
