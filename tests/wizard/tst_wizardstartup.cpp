@@ -227,8 +227,11 @@ private slots:
         QCOMPARE(w.CurrStep, qint16(0));
         QCOMPARE(subjects(w), QStringList({"Alpha", multiLine, "Gamma"}));
         QCOMPARE(w.txtBodyFileAndPath->text(), QStringLiteral("/some/bodies"));
-        // the message source option itself is not restored
-        QVERIFY(w.optBodyFrom[1]->isChecked());
+        // the message source comes back with its folder, its box enabled
+        QVERIFY(w.optBodyFrom[0]->isChecked());
+        QVERIFY(w.txtBodyFileAndPath->isEnabled());
+        QVERIFY(w.cmdAttachmentPath[4]->isEnabled());
+        QVERIFY(!w.txtMessage->isEnabled());
         QVERIFY(w.optAtt[1]->isChecked());
         QVERIFY(w.txtAttachmentPath->isEnabled());
         QVERIFY(w.cmbHowManyAtt->isEnabled());
@@ -240,6 +243,11 @@ private slots:
         QCOMPARE(w.cmbWait->currentIndex(), 4);
         QCOMPARE(w.cmbAttachType->currentIndex(), 1);
         QCOMPARE(w.pos(), QPoint(40, 60));
+
+        // and the next close keeps them: the folder is not lost after a second restart
+        w.close();
+        QCOMPARE(SettingsStore().read("UseBodyFile"), QStringLiteral("YES"));
+        QCOMPARE(SettingsStore().read("BodyPathAndFile"), QStringLiteral("/some/bodies"));
     }
 
     // Saved values, and what start-up makes of them.
