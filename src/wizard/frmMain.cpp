@@ -327,6 +327,7 @@ void frmMain::cmdNext_Click()
     } else {
         cmdDummy->show();
     }
+    firstInputOf(CurrStep)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::cmdPrev_Click()
@@ -340,6 +341,32 @@ void frmMain::cmdPrev_Click()
     step[CurrStep + 1]->hide();
     step[CurrStep]->show();
     cmdDummy->show();
+    firstInputOf(CurrStep)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* frmMain::firstInputOf(int stepNumber) const
+{
+    switch (stepNumber) {
+    case 1:
+        return panel->lstServers;
+    case 2:
+        return txtSubject;
+    case 3:
+        // The box of the chosen message source; the other one is disabled.
+        if (optBodyFrom[0]->isChecked())
+            return txtBodyFileAndPath;
+        return txtMessage;
+    case 4:
+        return optAtt[1]->isChecked() ? optAtt[1] : optAtt[0];
+    case 5:
+        return chkScramble;
+    case 6:
+        return cmbCrossPost;
+    case 7:
+        return cmdAction[1];
+    default:
+        return cmdNext;
+    }
 }
 
 void frmMain::cmdAction_Click(int index)

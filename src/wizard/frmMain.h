@@ -173,6 +173,8 @@ private:
     void showCheckResult(const StepChecks::Result& r);
     void runFix(StepChecks::Fix fix);
     QWidget* checkControl(StepChecks::Control control) const;
+    // The control of a step that takes the focus when the step is shown.
+    QWidget* firstInputOf(int stepNumber) const;
 
     ProgramPaths paths_;
     Prompter& prompter_;

@@ -243,6 +243,8 @@ void frmMain::buildStep3()
                   keep.color(QPalette::Active, QPalette::HighlightedText));
     txtMessage->setPalette(keep);
     layout->addWidget(txtMessage, 1);
+    // Tab and Shift+Tab move the focus, as in every other box.
+    txtMessage->setTabChangesFocus(true);
     discardTypedQuotes(txtMessage);
 
     // The typed message is chosen at first.
