@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 
 const QString frmMain::kConnectionName = QStringLiteral("db");
 
@@ -460,6 +462,20 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return false;
+}
+
+void frmMain::hideEvent(QHideEvent* event)
+{
+    // A window without a place of its own is placed anew by the window manager each time it is
+    // shown (a run hides it): it keeps the place it had, which is also the place then saved.
+    // A move to where the window already is does not reach the native window, so its place is
+    // also named to that window directly.
+    if (!testAttribute(Qt::WA_Moved)) {
+        move(pos());
+        if (QWindow* native = windowHandle())
+            native->setPosition(native->position());
+    }
+    QWidget::hideEvent(event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
