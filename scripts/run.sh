@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 rw_install run
-rw_configure_and_build
+# Only the program and the empty database beside it; the tests build everything else.
+rw_configure_and_build RelWithDebInfo ravenwire rw_database
 exec build/src/app/ravenwire "$@"

@@ -68,8 +68,14 @@ rw_install() {
     fi
 }
 
+# Configures build/ and builds the targets named after the build type, or every target.
 rw_configure_and_build() {
     local type=${1:-RelWithDebInfo}
+    [ $# -gt 0 ] && shift
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
-    cmake --build build
+    if [ $# -gt 0 ]; then
+        cmake --build build --target "$@"
+    else
+        cmake --build build
+    fi
 }

@@ -11,16 +11,18 @@ SettingsStore::SettingsStore()
     : settings_(QSettings::IniFormat, QSettings::UserScope, kName, kName)
 {
     settings_.beginGroup(kGroup);
+    const QStringList all = settings_.childKeys();
+    storedKeys_.reserve(all.size());
+    // Of keys that differ only in case (a hand-edited file), the first listed is the one found.
+    for (const QString& k : all)
+        if (!storedKeys_.contains(k.toCaseFolded()))
+            storedKeys_.insert(k.toCaseFolded(), k);
 }
 
 QString SettingsStore::storedKey(const QString& key) const
 {
     // QSettings compares keys with regard to case; the store must not.
-    const QStringList all = settings_.childKeys();
-    for (const QString& k : all)
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return k;
-    return {};
+    return storedKeys_.value(key.toCaseFolded());
 }
 
 QString SettingsStore::read(const QString& key) const
@@ -41,12 +43,14 @@ void SettingsStore::write(const QString& key, const QString& value)
     if (!k.isEmpty() && k != key)
         settings_.remove(k);
     settings_.setValue(key, value);
+    storedKeys_.insert(key.toCaseFolded(), key);
 }
 
 void SettingsStore::removeSection()
 {
     // Within the group, an empty key names the group itself with everything in it.
     settings_.remove(QString());
+    storedKeys_.clear();
 }
 
 QStringList SettingsStore::keys() const

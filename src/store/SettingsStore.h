@@ -1,7 +1,10 @@
 #pragma once
 // The per-user store of the wizard's choices: one INI file per user, organisation and
 // application "VantorelQuillet", every key in the group "Settings". Keys are found without
-// regard to case; every value is text.
+// regard to case; every value is text. The group's keys are listed once, when the store is
+// made, and kept by their case-folded names, so each read and write costs the same however
+// many keys the group holds. A store sees the keys as they were when it was made, and its own
+// writes; make a new one to see another store's writes.
 #include <QHash>
 #include <QSettings>
 #include <QString>
@@ -36,4 +39,6 @@ private:
     QString storedKey(const QString& key) const;
 
     mutable QSettings settings_;
+    // Every key of the group as stored, by its case-folded name.
+    QHash<QString, QString> storedKeys_;
 };

@@ -1,6 +1,9 @@
 #include "wizard/Summary.h"
 
+#include "engine/ArticleContent.h"
 #include "wizard/StepChecks.h"
+
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -11,12 +14,17 @@ QString blanks(int n)
     return QString(n, QLatin1Char(' '));
 }
 
-// Seven blanks and the text, cut to `limit` characters and "..." when it is longer.
+// Seven blanks and the text; a text longer than `limit` UTF-16 units is cut at the last
+// character boundary at or below it, so that no character is split, and ends in "...".
 QString indented(const QString& text, int limit)
 {
     if (text.size() <= limit)
         return blanks(7) + text;
-    return blanks(7) + text.left(limit) + QStringLiteral("...");
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(limit);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return blanks(7) + text.left(characters.position()) + QStringLiteral("...");
 }
 
 } // namespace
@@ -29,7 +37,7 @@ QStringList summaryOfChoices(const SummaryValues& v)
                     blanks(7) + v.listEntry,              QStringLiteral(" "),
                     QStringLiteral("Subject(s): ")};
     for (const QString& subject : v.subjects)
-        out << indented(subject, 45);
+        out << indented(oneLine(subject), 45); // on one row, as the subject list shows it
     out << blanks(7);
 
     if (v.bodiesFromFiles && !v.bodyDirectory.isEmpty())

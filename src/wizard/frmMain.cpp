@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 
 const QString frmMain::kConnectionName = QStringLiteral("db");
 
@@ -327,6 +329,7 @@ void frmMain::cmdNext_Click()
     } else {
         cmdDummy->show();
     }
+    firstInputOf(CurrStep)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::cmdPrev_Click()
@@ -340,6 +343,32 @@ void frmMain::cmdPrev_Click()
     step[CurrStep + 1]->hide();
     step[CurrStep]->show();
     cmdDummy->show();
+    firstInputOf(CurrStep)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* frmMain::firstInputOf(int stepNumber) const
+{
+    switch (stepNumber) {
+    case 1:
+        return panel->lstServers;
+    case 2:
+        return txtSubject;
+    case 3:
+        // The box of the chosen message source; the other one is disabled.
+        if (optBodyFrom[0]->isChecked())
+            return txtBodyFileAndPath;
+        return txtMessage;
+    case 4:
+        return optAtt[1]->isChecked() ? optAtt[1] : optAtt[0];
+    case 5:
+        return chkScramble;
+    case 6:
+        return cmbCrossPost;
+    case 7:
+        return cmdAction[1];
+    default:
+        return cmdNext;
+    }
 }
 
 void frmMain::cmdAction_Click(int index)
@@ -433,6 +462,20 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return false;
+}
+
+void frmMain::hideEvent(QHideEvent* event)
+{
+    // A window without a place of its own is placed anew by the window manager each time it is
+    // shown (a run hides it): it keeps the place it had, which is also the place then saved.
+    // A move to where the window already is does not reach the native window, so its place is
+    // also named to that window directly.
+    if (!testAttribute(Qt::WA_Moved)) {
+        move(pos());
+        if (QWindow* native = windowHandle())
+            native->setPosition(native->position());
+    }
+    QWidget::hideEvent(event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -141,6 +141,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Builders of the window's design, one per part of it.
@@ -173,6 +174,8 @@ private:
     void showCheckResult(const StepChecks::Result& r);
     void runFix(StepChecks::Fix fix);
     QWidget* checkControl(StepChecks::Control control) const;
+    // The control of a step that takes the focus when the step is shown.
+    QWidget* firstInputOf(int stepNumber) const;
 
     ProgramPaths paths_;
     Prompter& prompter_;

@@ -67,8 +67,11 @@ void frmMain::LoadDefaults()
     if ((top && *top != 0) || (left && *left != 0))
         keepOnScreens(this);
 
-    if (store.read(QStringLiteral("UseBodyFile")) == kYes)
+    // The folder is kept only while its option is chosen, so the option comes back with it.
+    if (store.read(QStringLiteral("UseBodyFile")) == kYes) {
         txtBodyFileAndPath->setText(store.read(QStringLiteral("BodyPathAndFile")));
+        optBodyFrom[0]->setChecked(true);
+    }
 
     const QString attachmentPath = store.read(QStringLiteral("AttachmentPath"));
     if (!attachmentPath.isEmpty()) {

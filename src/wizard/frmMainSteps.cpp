@@ -1,6 +1,7 @@
 // The design of the main window: the logo, the eight step frames and the button row.
 #include "wizard/frmMain.h"
 
+#include "engine/ArticleContent.h"
 #include "help/Pictures.h"
 #include "servers/ServerPanel.h"
 #include "ui/Named.h"
@@ -38,11 +39,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant& value, const QLocale&) const override
     {
-        QString text = value.toString();
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
+        return oneLine(value.toString());
     }
 };
 
@@ -246,6 +243,8 @@ void frmMain::buildStep3()
                   keep.color(QPalette::Active, QPalette::HighlightedText));
     txtMessage->setPalette(keep);
     layout->addWidget(txtMessage, 1);
+    // Tab and Shift+Tab move the focus, as in every other box.
+    txtMessage->setTabChangesFocus(true);
     discardTypedQuotes(txtMessage);
 
     // The typed message is chosen at first.

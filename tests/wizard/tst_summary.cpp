@@ -78,10 +78,18 @@ private slots:
         const QString s45(45, 'a');
         SummaryValues v = typical();
         v.subjects = {s45, s45 + "b", "two\r\nlines"};
-        QTest::newRow("subjects cut after 45")
+        QTest::newRow("subjects cut after 45, on one row each")
             << v << "Subject(s): "
-            << QStringList{blanks(7) + s45, blanks(7) + s45 + "...", blanks(7) + "two\r\nlines",
+            << QStringList{blanks(7) + s45, blanks(7) + s45 + "...", blanks(7) + "two lines",
                            blanks(7)};
+        // The cut counts the row as shown: a line break is one blank.
+        v.subjects = {QString(44, 'a') + "\r\n", "one\rtwo\nthree\r\n\r\nfour",
+                      QString(40, 'a') + "\r\n" + QString(10, 'b')};
+        QTest::newRow("subjects with line breaks")
+            << v << "Subject(s): "
+            << QStringList{blanks(7) + QString(44, 'a') + " ",
+                           blanks(7) + "one two three  four",
+                           blanks(7) + QString(40, 'a') + " bbbb...", blanks(7)};
         v = typical();
         v.subjects.clear();
         QTest::newRow("no subject") << v << "Subject(s): " << QStringList{blanks(7), "Message: "};
@@ -129,6 +137,44 @@ private slots:
         const qsizetype at = all.indexOf(heading);
         QVERIFY2(at >= 0, qPrintable(heading));
         QCOMPARE(all.mid(at + 1, lines.size()), lines);
+    }
+
+    // A cut never splits a character: it goes back to the last character boundary at or
+    // below 45 (subjects, messages, message folders) or 35 (the attachment folder).
+    void cutsKeepWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kept"); // UTF-16 units kept before "..."
+        const QString emoji = QStringLiteral("\U0001F600");               // two units
+        const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");      // four units, one character
+        const QString accented = QStringLiteral("e\u0301");                // two units, one character
+        QTest::newRow("emoji across the cut") << QString(44, 'a') + emoji + "b" << 44;
+        QTest::newRow("emoji ending at the cut") << QString(43, 'a') + emoji + "bc" << 45;
+        QTest::newRow("emoji after the cut") << QString(45, 'a') + emoji << 45;
+        QTest::newRow("flag across the cut") << QString(42, 'a') + flag + "z" << 42;
+        QTest::newRow("accent across the cut") << QString(44, 'a') + accented + "x" << 44;
+        QTest::newRow("only emoji") << QString(emoji).repeated(30) << 44;
+    }
+    void cutsKeepWholeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        const QString expected = blanks(7) + text.left(kept) + "...";
+        SummaryValues v = typical();
+        v.subjects = {text};
+        QCOMPARE(summaryOfChoices(v).value(9), expected);
+        v.messageText = text;
+        const QStringList message = summaryOfChoices(v);
+        QCOMPARE(message.value(message.indexOf("Message: ") + 1), expected);
+        v.bodiesFromFiles = true;
+        v.bodyDirectory = text;
+        const QStringList folder = summaryOfChoices(v);
+        QCOMPARE(folder.value(folder.indexOf("Message Directory: ") + 1), expected);
+        // The attachment folder is cut 10 units earlier: the same text with 10 fewer in front.
+        v.attachmentPath = text.mid(10);
+        const QStringList attachments = summaryOfChoices(v);
+        QCOMPARE(attachments.value(attachments.indexOf("Attachment File Path: ") + 1),
+                 blanks(7) + text.mid(10).left(kept - 10) + "...");
     }
 
     void groupCounts_data()

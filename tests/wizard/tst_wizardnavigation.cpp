@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -84,6 +85,110 @@ private slots:
             checkStep(n);
         }
         QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    // Each step shown by Next or by Prev gives its first input the focus: what the user types
+    // on arrival goes there.
+    void arrivalFocusesTheStepsFirstInput_data()
+    {
+        QTest::addColumn<int>("stepNumber");
+        QTest::addColumn<bool>("byPrev");
+        QTest::addColumn<bool>("fromFolders"); // messages and attachments from folders
+        QTest::addColumn<QString>("focused");  // the object name of the focused control
+        QTest::newRow("0 by Prev") << 0 << true << false << "cmdNext";
+        QTest::newRow("1 by Next") << 1 << false << false << "lstServers";
+        QTest::newRow("1 by Prev") << 1 << true << false << "lstServers";
+        QTest::newRow("2 by Next") << 2 << false << false << "txtSubject";
+        QTest::newRow("2 by Prev") << 2 << true << false << "txtSubject";
+        QTest::newRow("3 typed message") << 3 << false << false << "txtMessage";
+        QTest::newRow("3 typed message by Prev") << 3 << true << false << "txtMessage";
+        QTest::newRow("3 message folder") << 3 << false << true << "txtBodyFileAndPath";
+        QTest::newRow("3 message folder by Prev") << 3 << true << true << "txtBodyFileAndPath";
+        QTest::newRow("4 no attachments") << 4 << false << false << "optAtt(0)";
+        QTest::newRow("4 attachment folder") << 4 << false << true << "optAtt(1)";
+        QTest::newRow("4 attachment folder by Prev") << 4 << true << true << "optAtt(1)";
+        QTest::newRow("5 by Next") << 5 << false << false << "chkScramble";
+        QTest::newRow("5 by Prev") << 5 << true << true << "chkScramble";
+        QTest::newRow("6 by Next") << 6 << false << false << "cmbCrossPost";
+        QTest::newRow("6 by Prev") << 6 << true << false << "cmbCrossPost";
+        QTest::newRow("7 by Next") << 7 << false << true << "cmdAction(1)";
+    }
+    void arrivalFocusesTheStepsFirstInput()
+    {
+        QFETCH(int, stepNumber);
+        QFETCH(bool, byPrev);
+        QFETCH(bool, fromFolders);
+        QFETCH(QString, focused);
+        QTemporaryDir folder;
+        QFile file(folder.filePath("one.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("A body.\r\n") > 0);
+        file.close();
+        WizardFixture f;
+        QVERIFY(f.startReadyToPost());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        if (fromFolders) {
+            w.optBodyFrom[0]->setChecked(true);
+            w.txtBodyFileAndPath->setText(folder.path());
+            w.optAtt[1]->setChecked(true);
+            w.txtAttachmentPath->setText(folder.path());
+            w.setAttachLabel();
+        }
+        w.txtSubject->setText(QStringLiteral("A subject"));
+        const int last = byPrev ? stepNumber + 1 : stepNumber;
+        while (w.CurrStep < last)
+            QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        if (byPrev)
+            QTest::mouseClick(w.cmdPrev, Qt::LeftButton);
+        QCOMPARE(w.CurrStep, qint16(stepNumber));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), focused);
+        QCOMPARE(focus->window(), &w);
+        QVERIFY(focus->isVisible());
+        QVERIFY(focus->isEnabled());
+    }
+
+    // What the user types on arriving at the subjects step goes into the subject box, and Enter
+    // adds it.
+    void typingOnArrivalAddsASubject()
+    {
+        WizardFixture f;
+        QVERIFY(f.startReadyToPost());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QCOMPARE(w.CurrStep, qint16(2));
+        QTest::keyClicks(QApplication::focusWidget(), "typed on arrival");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.lstSubjects->count(), 1);
+        QCOMPARE(w.lstSubjects->item(0)->text(), QStringLiteral("typed on arrival"));
+    }
+
+    // Tab and Shift+Tab leave the message box as they leave every other box; no tab is typed.
+    void tabLeavesTheMessageBox()
+    {
+        WizardFixture f;
+        QVERIFY(f.startReadyToPost());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        f.goToStep(3);
+        w.txtMessage->setFocus();
+        QTest::keyClicks(w.txtMessage, "ab");
+        QTest::keyClick(w.txtMessage, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != w.txtMessage);
+        QCOMPARE(w.txtMessage->toPlainText(), QStringLiteral("ab"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w.txtMessage);
+        QTest::keyClick(w.txtMessage, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != w.txtMessage);
+        QCOMPARE(w.txtMessage->toPlainText(), QStringLiteral("ab"));
+        // A tab that arrives in a paste stays in the message.
+        w.txtMessage->insertPlainText(QStringLiteral("\tc"));
+        QCOMPARE(w.txtMessage->toPlainText(), QStringLiteral("ab\tc"));
     }
 
     void buttonCaptions()

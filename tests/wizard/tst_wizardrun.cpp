@@ -27,14 +27,20 @@ QStringList logLines(const frmWS& ws)
     return out;
 }
 
-QList<QByteArray> fromLines(const QList<QByteArray>& articles)
+// The values of one header of every article, in order.
+QList<QByteArray> headerValues(const QList<QByteArray>& articles, const QByteArray& header)
 {
     QList<QByteArray> out;
     for (const QByteArray& a : articles)
         for (const QByteArray& line : a.split('\n'))
-            if (line.startsWith("From: "))
-                out << line.mid(6).trimmed();
+            if (line.startsWith(header + ": "))
+                out << line.mid(header.size() + 2).trimmed();
     return out;
+}
+
+QList<QByteArray> fromLines(const QList<QByteArray>& articles)
+{
+    return headerValues(articles, "From");
 }
 
 } // namespace
@@ -122,6 +128,53 @@ private slots:
         QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
         QVERIFY(w.isVisible());
         QCOMPARE(w.CurrStep, qint16(7));
+    }
+
+    // The run posts the list the user chose by its slot, not by its place in the list box:
+    // with lists in slots 3 and 9 (and groups flagged in slots 1 and 2, which hold no list),
+    // each entry's own groups and From address go out.
+    void postButtonHandsOverTheChosenSlot_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QList<QByteArray>>("newsgroups");
+        QTest::addColumn<QByteArray>("from");
+        QTest::newRow("slot 3, first entry")
+            << 3 << QList<QByteArray>{"rw.slot.three"} << QByteArray("three@example.org");
+        QTest::newRow("slot 9, second entry")
+            << 9 << QList<QByteArray>{"rw.slot.nine.a", "rw.slot.nine.b"}
+            << QByteArray("nine@example.org");
+    }
+    void postButtonHandsOverTheChosenSlot()
+    {
+        QFETCH(int, slot);
+        QFETCH(QList<QByteArray>, newsgroups);
+        QFETCH(QByteArray, from);
+        FakeNntpServer fake;
+        PanelFixture f;
+        QVERIFY(f.startReadyToPost(fake.port()));
+        frmMain& w = *f.w;
+        const int id = PanelFixture::selectedData(w.panel->lstServers);
+        QString error;
+        QVERIFY(ServerStatements::deleteList(f.side(), id, 1, error));
+        f.addGroups(id, {"rw.slot.three", "rw.slot.nine.a", "rw.slot.nine.b"});
+        f.addList(id, 3, QStringLiteral("Three"), QStringLiteral("three@example.org"), 1);
+        f.addList(id, 9, QStringLiteral("Nine"), QStringLiteral("nine@example.org"), 2);
+        f.sql("UPDATE tblMaster SET List1 = 'Y', List2 = 'Y' WHERE ServerID = ?", {id});
+        f.sql("UPDATE tblMaster SET List3 = 'Y' WHERE Details = 'rw.slot.three'");
+        f.sql("UPDATE tblMaster SET List9 = 'Y' WHERE Details LIKE 'rw.slot.nine.%'");
+        w.LoadServers();
+        QCOMPARE(PanelFixture::itemData(w.panel->lstSelected), QList<int>({3, 9}));
+        QVERIFY(f.showActive());
+        f.goToStep(1);
+        QVERIFY(PanelFixture::clickEntry(w.panel->lstSelected, slot));
+        f.goToStep(7);
+        QCOMPARE(w.CurrStep, qint16(7));
+
+        QTest::mouseClick(postButton(w), Qt::LeftButton);
+        QCOMPARE(headerValues(fake.articles, "Newsgroups"), newsgroups);
+        QCOMPARE(fromLines(fake.articles), QList<QByteArray>(newsgroups.size(), from));
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+        QVERIFY(w.isVisible());
     }
 
     // A download started from step 1 is still running in the progress window: the post button

@@ -43,6 +43,25 @@ private slots:
         QVERIFY(!store.keys().contains("cmbwait"));
     }
 
+    // Keys this store wrote itself are found without regard to case too, and a key written
+    // after the section was removed is the only one of its name.
+    void ownWritesAreFoundWithoutRegardToCase()
+    {
+        SettingsStore store;
+        store.write("NewKey", "1");
+        QCOMPARE(store.read("NEWKEY"), QStringLiteral("1"));
+        store.write("newkey", "2");
+        QCOMPARE(store.read("NewKey"), QStringLiteral("2"));
+        QCOMPARE(store.keys().filter("newkey", Qt::CaseInsensitive), QStringList({"newkey"}));
+        store.removeSection();
+        QCOMPARE(store.read("newkey"), QString());
+        store.write("NEWKEY", "3");
+        QCOMPARE(store.keys(), QStringList({"NEWKEY"}));
+        QCOMPARE(store.read("NewKey"), QStringLiteral("3"));
+        store.sync();
+        QCOMPARE(SettingsStore().read("newKey"), QStringLiteral("3"));
+    }
+
     void valuesKeepEveryCharacter()
     {
         const QString text = QStringLiteral("a\r\nb\rc\nd\t\"e\" 'f', g; h=i [j] @k %l \u00e9");

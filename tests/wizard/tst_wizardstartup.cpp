@@ -5,6 +5,7 @@
 #include "WizardFixture.h"
 
 #include "help/frmHelp.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,8 +228,11 @@ private slots:
         QCOMPARE(w.CurrStep, qint16(0));
         QCOMPARE(subjects(w), QStringList({"Alpha", multiLine, "Gamma"}));
         QCOMPARE(w.txtBodyFileAndPath->text(), QStringLiteral("/some/bodies"));
-        // the message source option itself is not restored
-        QVERIFY(w.optBodyFrom[1]->isChecked());
+        // the message source comes back with its folder, its box enabled
+        QVERIFY(w.optBodyFrom[0]->isChecked());
+        QVERIFY(w.txtBodyFileAndPath->isEnabled());
+        QVERIFY(w.cmdAttachmentPath[4]->isEnabled());
+        QVERIFY(!w.txtMessage->isEnabled());
         QVERIFY(w.optAtt[1]->isChecked());
         QVERIFY(w.txtAttachmentPath->isEnabled());
         QVERIFY(w.cmbHowManyAtt->isEnabled());
@@ -240,6 +244,55 @@ private slots:
         QCOMPARE(w.cmbWait->currentIndex(), 4);
         QCOMPARE(w.cmbAttachType->currentIndex(), 1);
         QCOMPARE(w.pos(), QPoint(40, 60));
+
+        // and the next close keeps them: the folder is not lost after a second restart
+        w.close();
+        QCOMPARE(SettingsStore().read("UseBodyFile"), QStringLiteral("YES"));
+        QCOMPARE(SettingsStore().read("BodyPathAndFile"), QStringLiteral("/some/bodies"));
+    }
+
+    // A window hidden and shown again (as a run does) comes back where it was, whether its
+    // place was saved or left to the window manager, and that place is the one saved.
+    void placeKeptWhenShownAgain_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("no saved place") << "" << "";
+        QTest::newRow("a saved place") << " 1500" << " 3000";
+    }
+    void placeKeptWhenShownAgain()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, top);
+        if (!left.isEmpty())
+            writeSettings({{"MainLeft", left}, {"MainTop", top}});
+        QPoint before;
+        {
+            WizardFixture f;
+            QVERIFY(f.start());
+            QVERIFY(f.showActive());
+            before = f.w->pos();
+            const QRect frame = f.w->frameGeometry();
+            f.w->hide();
+            // A window manager places a window anew when it is shown again unless the window
+            // names its own place; the offscreen platform has none, so there the test sees that
+            // the window names it. Under a real X server with a window manager (run by hand),
+            // another window open meanwhile makes the manager choose a different place.
+            QVERIFY(f.w->testAttribute(Qt::WA_Moved));
+            QWidget other;
+            other.resize(900, 700);
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            QVERIFY(f.showActive());
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                QTest::qWait(300); // the window manager's place arrives after the window shows
+            QCOMPARE(f.w->pos(), before);
+            QCOMPARE(f.w->frameGeometry(), frame);
+            f.w->close();
+        }
+        SettingsStore store;
+        QCOMPARE(store.read("MainLeft"), SettingsStore::blankNumber(pixelsToTwips(before.x())));
+        QCOMPARE(store.read("MainTop"), SettingsStore::blankNumber(pixelsToTwips(before.y())));
     }
 
     // Saved values, and what start-up makes of them.
