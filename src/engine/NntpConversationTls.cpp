@@ -124,7 +124,8 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
     case CertificateVerdict::Ask:
         break;
     }
-    if (!prompter_.ask(kTitle, trustQuestion(host, handshakeCertificate_, handshakeErrors_))) {
+    if (!prompter_.askDefaultNo(kTitle,
+                               trustQuestion(host, handshakeCertificate_, handshakeErrors_))) {
         display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE NOT TRUSTED]: nothing more was "
                                            "sent"));
         return Secured::No;

@@ -196,6 +196,8 @@ private slots:
         f.post();
         const QStringList asked = f.prompter.texts("ask");
         QCOMPARE(asked.size(), 1);
+        // Only a deliberate Yes trusts: Enter and Escape answer No.
+        QVERIFY(f.prompter.calls[0].defaultNo);
         QVERIFY2(asked[0].contains(reason), qPrintable(asked[0]));
         QVERIFY(asked[0].contains(fingerprint));
         QCOMPARE(fingerprint.size(), 32 * 3 - 1);
