@@ -121,6 +121,15 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
         prompter_.info(kTitle, untrustedCertificateMessage(host, handshakeCertificate_,
                                                            connection.trustedCertificate));
         return Secured::No;
+    case CertificateVerdict::BelowPolicy: {
+        const QString shortfall = policyShortfall(handshakeCertificate_);
+        display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE REFUSED]: ")
+                            + certificateFingerprint(handshakeCertificate_)
+                            + QStringLiteral(" is below the security policy (") + shortfall
+                            + QStringLiteral(")"));
+        prompter_.info(kTitle, belowPolicyMessage(host, handshakeCertificate_, shortfall));
+        return Secured::No;
+    }
     case CertificateVerdict::Ask:
         break;
     }

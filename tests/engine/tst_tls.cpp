@@ -14,6 +14,7 @@
 
 #include "FakeNntpServer.h"
 #include "InnServer.h"
+#include "OpenSslServer.h"
 #include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
@@ -245,6 +246,7 @@ private slots:
                                           << true << none;
         QTest::newRow("STARTTLS, self-signed") << int(ConnectionSecurity::StartTls)
                                                << int(Kind::SelfSigned) << true << startTls;
+
     }
     void untrustedAnsweredNoSendsNothing()
     {
@@ -279,6 +281,50 @@ private slots:
                  1);
         QVERIFY(f.readConnection());
         QVERIFY(f.settings.connection.trustedCertificate.isEmpty());
+    }
+
+    // A certificate below this machine's policy (a 1024-bit RSA key, a SHA-1 signature), even
+    // one the CA signed, is never offered to be trusted: it is refused with a message naming
+    // why, and nothing is sent.
+    void belowThePolicyIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("1024-bit key") << int(Kind::WeakKey) << QStringLiteral("the key is too weak");
+        QTest::newRow("SHA-1") << int(Kind::Sha1Signed) << QStringLiteral("signed with SHA-1");
+    }
+    void belowThePolicyIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const auto files = certs_.files(Kind(kind));
+        OpenSslServer server;
+        QVERIFY2(server.start(files.cert, files.key), qPrintable(server.error()));
+        TlsFixture f(certs_);
+        f.settings.user = QStringLiteral("joe");
+        f.settings.pass = QStringLiteral("secret");
+        QVERIFY(f.makeDatabase(ConnectionSecurity::Tls, server.port()));
+        f.prompter.answers = {true};
+        f.post();
+
+        QVERIFY(f.prompter.texts("ask").isEmpty());
+        const QStringList told = f.prompter.texts("info");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QStringLiteral("below the security policy of this computer: ")
+                                  + reason + '.'),
+                 qPrintable(told[0]));
+        QVERIFY(told[0].contains(certificateFingerprint(certs_.certificate(Kind(kind)))));
+        QCOMPARE(f.display.log.filter(QStringLiteral("WARNING [CERTIFICATE REFUSED]")).size(), 1);
+        QVERIFY(f.display.log.filter(QStringLiteral("Certificate trusted")).isEmpty());
+        QCOMPARE(f.conv.s.postCount, 0);
+        QVERIFY(f.readConnection());
+        QVERIFY(f.settings.connection.trustedCertificate.isEmpty());
+        // Not even a fingerprint stored before makes it acceptable.
+        const QString pin = certificateFingerprint(certs_.certificate(Kind(kind)));
+        QCOMPARE(judgeCertificate(certs_.certificate(Kind(kind)), {}, pin),
+                 CertificateVerdict::BelowPolicy);
+        QCOMPARE(policyShortfall(certs_.certificate(Kind::Trusted)), QString());
+        QCOMPARE(policyShortfall(certs_.certificate(Kind(kind))), reason);
     }
 
     // STARTTLS refused, not offered or not answered: a message that says so, the connection
