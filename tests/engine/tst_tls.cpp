@@ -327,6 +327,64 @@ private slots:
         QCOMPARE(policyShortfall(certs_.certificate(Kind(kind))), reason);
     }
 
+    // A stored fingerprint accepts exactly its certificate, whatever its case and separators;
+    // a shortened one, a longer one and one with no hex digits at all are refused, even for a
+    // certificate that verifies, and nothing is sent.
+    void pinMatchesWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("pin"); // "=" the certificate's fingerprint
+        QTest::addColumn<bool>("accepted");
+        for (const auto& [kind, name] : {std::pair{Kind::SelfSigned, "self-signed"},
+                                         std::pair{Kind::Trusted, "verified"}}) {
+            const QString pin = certificateFingerprint(certs_.certificate(kind));
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s, %s", name, what) << int(kind);
+            };
+            row("exact") << pin << true;
+            row("lower case, no colons") << pin.toLower().remove(':') << true;
+            row("last pair cut off") << pin.left(pin.size() - 3) << false;
+            row("first pair only") << pin.left(2) << false;
+            row("one pair more") << pin + QStringLiteral(":00") << false;
+            row("no hex digits") << QStringLiteral("not my print ;-)") << false;
+            row("colons only") << QStringLiteral(":::::") << false;
+        }
+    }
+    void pinMatchesWhole()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, pin);
+        QFETCH(bool, accepted);
+        const QSslCertificate presented = certs_.certificate(Kind(kind));
+        const QList<QSslError> errors =
+            Kind(kind) == Kind::SelfSigned
+                ? QList<QSslError>{QSslError(QSslError::SelfSignedCertificate, presented)}
+                : QList<QSslError>{};
+        QCOMPARE(judgeCertificate(presented, errors, pin),
+                 accepted ? CertificateVerdict::Accept : CertificateVerdict::Refuse);
+
+        FakeNntpServer fake;
+        const auto files = certs_.files(Kind(kind));
+        QVERIFY(fake.serveTls(FakeNntpServer::Tls::Implicit, files.cert, files.key));
+        TlsFixture f(certs_);
+        f.settings.user = QStringLiteral("joe");
+        f.settings.pass = QStringLiteral("secret");
+        QVERIFY(f.makeDatabase(ConnectionSecurity::Tls, fake.port()));
+        f.settings.connection.trustedCertificate = pin;
+        f.post();
+        QVERIFY(f.prompter.texts("ask").isEmpty());
+        if (accepted) {
+            QCOMPARE(fake.articles.size(), 1);
+            return;
+        }
+        QVERIFY(fake.commands.isEmpty());
+        QVERIFY(fake.articles.isEmpty());
+        QCOMPARE(f.display.log.filter(QStringLiteral("WARNING [CERTIFICATE REFUSED]")).size(), 1);
+        QCOMPARE(f.prompter.texts("info").size(), 1);
+        QVERIFY(f.prompter.texts("info")[0].contains(QStringLiteral("not the one you chose to "
+                                                                    "trust")));
+    }
+
     // STARTTLS refused, not offered or not answered: a message that says so, the connection
     // ended, and never AUTHINFO in the clear.
     void startTlsRefusedSendsNoPassword_data()
