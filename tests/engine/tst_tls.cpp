@@ -427,13 +427,21 @@ private slots:
 
     // Lines sent after the "382 " answer but before the encryption (by anyone on the way) are
     // never taken for the server's words: the log-on still sends the password and waits for
-    // the encrypted answers.
+    // the encrypted answers, whether the slipped-in line says the log-on succeeded or refuses it.
+    void linesBeforeTheHandshakeAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("injected");
+        QTest::newRow("281") << QByteArray("281 Authentication accepted\r\n");
+        QTest::newRow("502") << QByteArray("502 Access denied\r\n");
+        QTest::newRow("502 without its line end") << QByteArray("502 Access denied");
+    }
     void linesBeforeTheHandshakeAreDropped()
     {
+        QFETCH(QByteArray, injected);
         FakeNntpServer fake;
         const auto files = certs_.files(Kind::Trusted);
         QVERIFY(fake.serveTls(FakeNntpServer::Tls::StartTls, files.cert, files.key));
-        fake.afterStartTls = "281 Authentication accepted\r\n";
+        fake.afterStartTls = injected;
         TlsFixture f(certs_);
         f.settings.user = QStringLiteral("joe");
         f.settings.pass = QStringLiteral("secret");
@@ -444,6 +452,9 @@ private slots:
                                                              "authinfo pass secret"}));
         QCOMPARE(fake.articles.size(), 1);
         QCOMPARE(f.conv.s.failCount, 0);
+        QCOMPARE(f.conv.s.postCount, 1);
+        QVERIFY(f.display.log.filter(QStringLiteral("Access denied")).isEmpty());
+        QVERIFY(f.prompter.texts("error").isEmpty());
     }
 
     // A password in the clear is flagged only where it crosses a network; the judgement of a
