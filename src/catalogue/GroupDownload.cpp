@@ -35,7 +35,7 @@ GroupDownload::GroupDownload(NntpConversation& conv, NntpDisplay& display, Promp
 
 void GroupDownload::downloadGroups(const QString& host, const ServerConnection& connection,
                                    const QString& user, const QString& pass, qint16 theServerID,
-                                   qint16 timeout)
+                                   qint16 timeout, NntpConversation::TrustKeeper keepTrust)
 {
     display_.showWindow();
     NntpSession& s = conv_.s;
@@ -66,10 +66,14 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
     pump_.pump();
 
     ServerConnection reached = connection;
-    conv_.trustCertificate = [paths = paths_, theServerID](const QString& fingerprint,
-                                                           QString& error) {
-        return ServerStatements::storeTrustedCertificate(paths, theServerID, fingerprint, error);
-    };
+    if (keepTrust)
+        conv_.trustCertificate = std::move(keepTrust);
+    else
+        conv_.trustCertificate = [paths = paths_, theServerID](const QString& fingerprint,
+                                                               QString& error) {
+            return ServerStatements::storeTrustedCertificate(paths, theServerID, fingerprint,
+                                                             error);
+        };
     switch (conv_.connectAndLogOn(host, reached, user, pass, timeout,
                                   NntpConversation::LogOnKind::Download)) {
     case NntpConversation::LogOnOutcome::LoggedOn:

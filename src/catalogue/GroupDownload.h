@@ -5,6 +5,7 @@
 #include "catalogue/GroupImport.h"
 #include "catalogue/ListFileWriter.h"
 #include "common/ProgramPaths.h"
+#include "engine/NntpConversation.h"
 #include "engine/ServerAddress.h"
 
 #include <QByteArray>
@@ -25,10 +26,11 @@ public:
     // Fetches the server's list of groups into rw.txt; returns once the server has accepted the
     // list request (or the download failed or was cancelled). The list arrives afterwards and is
     // imported when complete. The caller shows the progress window first. A certificate the
-    // user chooses to trust is kept with the server theServerID.
+    // user chooses to trust goes to `keepTrust`; without one it is kept with the server
+    // theServerID.
     void downloadGroups(const QString& host, const ServerConnection& connection,
                         const QString& user, const QString& pass, qint16 theServerID,
-                        qint16 timeout);
+                        qint16 timeout, NntpConversation::TrustKeeper keepTrust = {});
     // Imports rw.txt into the server's group rows (once the list is complete).
     void loadlist() { import_.loadlist(); }
     // Closes rw.txt when it is open (every opening and closing of the window closes the files).

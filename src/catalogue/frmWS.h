@@ -41,9 +41,10 @@ public:
     // caller shows the window first.
     void downloadGroups(const QString& host, const ServerConnection& connection,
                         const QString& user, const QString& pass, qint16 theServerID,
-                        qint16 timeout)
+                        qint16 timeout, NntpConversation::TrustKeeper keepTrust = {})
     {
-        download_.downloadGroups(host, connection, user, pass, theServerID, timeout);
+        download_.downloadGroups(host, connection, user, pass, theServerID, timeout,
+                                 std::move(keepTrust));
     }
     // Imports rw.txt into the server's group rows (GroupImport).
     void loadlist() { download_.loadlist(); }

@@ -14,6 +14,9 @@ public:
     virtual void plain(const QString& title, const QString& text) = 0;
     // Question icon, Yes/No buttons; true for Yes.
     virtual bool ask(const QString& title, const QString& text) = 0;
+    // The same question with No as the default button (Enter and Escape answer No), for a
+    // question that only a deliberate Yes may answer.
+    virtual bool askDefaultNo(const QString& title, const QString& text) = 0;
     // Input box with prompt and default answer; *ok is false when cancelled.
     virtual QString input(const QString& title, const QString& prompt, const QString& defaultText,
                           bool* ok) = 0;

@@ -16,10 +16,16 @@
 // digits separated by colons.
 QString certificateFingerprint(const QSslCertificate& certificate);
 
+// Why a certificate is below the security policy, which no trust can make up for: "the key is
+// too weak" (RSA, DSA or DH under 2048 bits, elliptic curves under 224), "signed with SHA-1";
+// empty when it is not.
+QString policyShortfall(const QSslCertificate& certificate);
+
 enum class CertificateVerdict {
-    Accept, // verified, or exactly the certificate trusted for the server
-    Ask,    // did not verify and no certificate is trusted for the server: the user decides
-    Refuse  // not the certificate trusted for the server, or no certificate at all
+    Accept,      // verified, or exactly the certificate trusted for the server
+    Ask,         // did not verify and no certificate is trusted for the server: the user decides
+    Refuse,      // not the certificate trusted for the server, or no certificate at all
+    BelowPolicy  // its key or signature is below the policy (policyShortfall): never trusted
 };
 // `errors` are the verification's findings (none when it verified); `trusted` the fingerprint
 // trusted for the server (empty when none).
@@ -30,6 +36,9 @@ CertificateVerdict judgeCertificate(const QSslCertificate& certificate,
 // fingerprint.
 QString trustQuestion(const QString& host, const QSslCertificate& certificate,
                       const QList<QSslError>& errors);
+// The report of a certificate below the policy, naming why.
+QString belowPolicyMessage(const QString& host, const QSslCertificate& certificate,
+                           const QString& shortfall);
 // The report of a certificate that is not the one trusted for the server.
 QString untrustedCertificateMessage(const QString& host, const QSslCertificate& certificate,
                                     const QString& trusted);

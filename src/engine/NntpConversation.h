@@ -43,7 +43,8 @@ public:
     std::function<void(const QByteArray&)> groupDataHandler;
     // The user chose to trust a certificate that did not verify: keeps its fingerprint with
     // the server. False, with the cause in `error`, when it could not be kept.
-    std::function<bool(const QString& fingerprint, QString& error)> trustCertificate;
+    using TrustKeeper = std::function<bool(const QString& fingerprint, QString& error)>;
+    TrustKeeper trustCertificate;
 
     enum class LogOnKind { Posting, Download };
     enum class LogOnOutcome {

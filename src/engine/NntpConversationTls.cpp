@@ -121,10 +121,20 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
         prompter_.info(kTitle, untrustedCertificateMessage(host, handshakeCertificate_,
                                                            connection.trustedCertificate));
         return Secured::No;
+    case CertificateVerdict::BelowPolicy: {
+        const QString shortfall = policyShortfall(handshakeCertificate_);
+        display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE REFUSED]: ")
+                            + certificateFingerprint(handshakeCertificate_)
+                            + QStringLiteral(" is below the security policy (") + shortfall
+                            + QStringLiteral(")"));
+        prompter_.info(kTitle, belowPolicyMessage(host, handshakeCertificate_, shortfall));
+        return Secured::No;
+    }
     case CertificateVerdict::Ask:
         break;
     }
-    if (!prompter_.ask(kTitle, trustQuestion(host, handshakeCertificate_, handshakeErrors_))) {
+    if (!prompter_.askDefaultNo(kTitle,
+                               trustQuestion(host, handshakeCertificate_, handshakeErrors_))) {
         display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE NOT TRUSTED]: nothing more was "
                                            "sent"));
         return Secured::No;

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -232,6 +233,7 @@ void frmUpdateServers::cmbSecurity_Click()
 void frmUpdateServers::cmdForget_Click()
 {
     forgetCertificate_ = true;
+    trustedByRefresh_.reset();
     lblCertificate->hide();
     cmdForget->hide();
 }
@@ -245,8 +247,10 @@ std::optional<ServerEndpoint> frmUpdateServers::typedEndpoint()
         prompter_.info(kTitle, problem);
         return std::nullopt;
     }
-    // The certificate trusted for the server as it was loaded serves only that server.
-    if (rowHeld_ && !forgetCertificate_ && sameEndpoint(endpoint, loaded_))
+    // A certificate serves only the endpoint it was trusted for.
+    if (trustedByRefresh_ && sameEndpoint(endpoint, *trustedByRefresh_))
+        endpoint.connection.trustedCertificate = trustedByRefresh_->connection.trustedCertificate;
+    else if (rowHeld_ && !forgetCertificate_ && sameEndpoint(endpoint, loaded_))
         endpoint.connection.trustedCertificate = loaded_.connection.trustedCertificate;
     return endpoint;
 }
@@ -311,10 +315,15 @@ bool frmUpdateServers::saveEdited(const ServerEndpoint& endpoint)
     PasswordVault vault(paths_);
     QString error;
     bool saved = ServerStatements::saveServer(wizard_.mainDatabase(), vault, row_, error);
-    // A certificate forgotten, or trusted for the server as it was reached before, goes; one
-    // that a download has trusted meanwhile stays.
+    // A certificate trusted during a Refresh List is stored with its endpoint. One forgotten,
+    // or trusted for the server as it was reached before, goes; one that a posting run has
+    // trusted meanwhile stays.
     const QString trusted = loaded_.connection.trustedCertificate;
-    if (saved && !trusted.isEmpty() && endpoint.connection.trustedCertificate.isEmpty())
+    const QString typed = endpoint.connection.trustedCertificate;
+    if (saved && !typed.isEmpty() && typed != trusted)
+        saved = ServerStatements::setTrustedCertificate(wizard_.mainDatabase(), row_.serverID,
+                                                        typed, error);
+    else if (saved && !trusted.isEmpty() && typed.isEmpty())
         saved = ServerStatements::forgetTrustedCertificate(wizard_.mainDatabase(), row_.serverID,
                                                            trusted, error);
     if (!saved) {
@@ -367,13 +376,15 @@ void frmUpdateServers::cmdRefresh_Click()
         return;
     const QString host = endpoint->host;
     ServerConnection connection = endpoint->connection;
-    if (rowHeld_ && !forgetCertificate_ && sameEndpoint(*endpoint, loaded_)) {
-        // A download from this window may have trusted a certificate since it loaded.
+    if (connection.trustedCertificate.isEmpty() && rowHeld_ && !forgetCertificate_
+        && sameEndpoint(*endpoint, loaded_)) {
+        // A posting run may have trusted a certificate since this window loaded.
         PasswordVault vault(paths_);
         ServerRow now;
         if (ServerStatements::readServer(wizard_.mainDatabase(), vault, serverID_, now))
             connection.trustedCertificate = now.trustedCertificate.trimmed();
     }
+    NntpConversation::TrustKeeper keepTrust = refreshTrustKeeper(*endpoint);
     const QString user = txtUserName->text();
     const QString pass = txtPassword->text();
     const qint16 id = serverID_;
@@ -386,5 +397,22 @@ void frmUpdateServers::cmdRefresh_Click()
         ws.closeWindow();
     ws.showWindow();
     pump.pump();
-    ws.downloadGroups(host, connection, user, pass, id, timeout);
+    ws.downloadGroups(host, connection, user, pass, id, timeout, std::move(keepTrust));
+}
+
+NntpConversation::TrustKeeper frmUpdateServers::refreshTrustKeeper(const ServerEndpoint& endpoint)
+{
+    // The typed endpoint may not be saved: the decision stays with this window until OK, and
+    // once the window is closed it holds for the download alone.
+    return [window = QPointer<frmUpdateServers>(this), endpoint](const QString& fingerprint,
+                                                                 QString& error) {
+        if (!window || !window->isVisible()) {
+            error = QStringLiteral("the server's window was closed, so it holds for this "
+                                   "download alone");
+            return false;
+        }
+        window->trustedByRefresh_ = endpoint;
+        window->trustedByRefresh_->connection.trustedCertificate = fingerprint;
+        return true;
+    };
 }

@@ -4,6 +4,7 @@
 // in edit mode (not modal) it changes the server that was selected when the window loaded, and
 // "Refresh List" downloads that server's groups again. The mode and the server are fixed when
 // the window loads.
+#include "engine/NntpConversation.h"
 #include "engine/ServerAddress.h"
 #include "store/ServerRow.h"
 
@@ -98,4 +99,9 @@ private:
     ConnectionSecurity shownSecurity_ = ConnectionSecurity::None;
     // Forget pressed: the trusted certificate goes with the next OK.
     bool forgetCertificate_ = false;
+    // A certificate trusted during this window's Refresh List, with the endpoint it was trusted
+    // for: used again while that endpoint is typed, and stored with it by OK.
+    std::optional<ServerEndpoint> trustedByRefresh_;
+    // The keeper of a certificate trusted during a Refresh List to `endpoint`.
+    NntpConversation::TrustKeeper refreshTrustKeeper(const ServerEndpoint& endpoint);
 };

@@ -19,6 +19,15 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
     box.exec();
 }
+bool askWithDefault(QWidget* parent, const QString& title, const QString& text,
+                    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, title, forDisplay(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
 } // namespace
 
 void WidgetPrompter::info(const QString& title, const QString& text)
@@ -38,11 +47,14 @@ void WidgetPrompter::plain(const QString& title, const QString& text)
 
 bool WidgetPrompter::ask(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, forDisplay(text),
-                    QMessageBox::Yes | QMessageBox::No, parent_);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return askWithDefault(parent_, title, text, QMessageBox::Yes);
 }
+
+bool WidgetPrompter::askDefaultNo(const QString& title, const QString& text)
+{
+    return askWithDefault(parent_, title, text, QMessageBox::No);
+}
+
 
 QString WidgetPrompter::input(const QString& title, const QString& prompt,
                               const QString& defaultText, bool* ok)

@@ -19,6 +19,7 @@ public:
     void error(const QString& title, const QString& text) override;
     void plain(const QString& title, const QString& text) override;
     bool ask(const QString& title, const QString& text) override;
+    bool askDefaultNo(const QString& title, const QString& text) override;
     QString input(const QString& title, const QString& prompt, const QString& defaultText,
                   bool* ok) override;
     QString chooseDirectory(const QString& title, const QString& startDir) override;

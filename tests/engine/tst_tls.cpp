@@ -14,6 +14,7 @@
 
 #include "FakeNntpServer.h"
 #include "InnServer.h"
+#include "OpenSslServer.h"
 #include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
@@ -196,6 +197,8 @@ private slots:
         f.post();
         const QStringList asked = f.prompter.texts("ask");
         QCOMPARE(asked.size(), 1);
+        // Only a deliberate Yes trusts: Enter and Escape answer No.
+        QVERIFY(f.prompter.calls[0].defaultNo);
         QVERIFY2(asked[0].contains(reason), qPrintable(asked[0]));
         QVERIFY(asked[0].contains(fingerprint));
         QCOMPARE(fingerprint.size(), 32 * 3 - 1);
@@ -243,6 +246,7 @@ private slots:
                                           << true << none;
         QTest::newRow("STARTTLS, self-signed") << int(ConnectionSecurity::StartTls)
                                                << int(Kind::SelfSigned) << true << startTls;
+
     }
     void untrustedAnsweredNoSendsNothing()
     {
@@ -277,6 +281,108 @@ private slots:
                  1);
         QVERIFY(f.readConnection());
         QVERIFY(f.settings.connection.trustedCertificate.isEmpty());
+    }
+
+    // A certificate below this machine's policy (a 1024-bit RSA key, a SHA-1 signature), even
+    // one the CA signed, is never offered to be trusted: it is refused with a message naming
+    // why, and nothing is sent.
+    void belowThePolicyIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("1024-bit key") << int(Kind::WeakKey) << QStringLiteral("the key is too weak");
+        QTest::newRow("SHA-1") << int(Kind::Sha1Signed) << QStringLiteral("signed with SHA-1");
+    }
+    void belowThePolicyIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const auto files = certs_.files(Kind(kind));
+        OpenSslServer server;
+        QVERIFY2(server.start(files.cert, files.key), qPrintable(server.error()));
+        TlsFixture f(certs_);
+        f.settings.user = QStringLiteral("joe");
+        f.settings.pass = QStringLiteral("secret");
+        QVERIFY(f.makeDatabase(ConnectionSecurity::Tls, server.port()));
+        f.prompter.answers = {true};
+        f.post();
+
+        QVERIFY(f.prompter.texts("ask").isEmpty());
+        const QStringList told = f.prompter.texts("info");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QStringLiteral("below the security policy of this computer: ")
+                                  + reason + '.'),
+                 qPrintable(told[0]));
+        QVERIFY(told[0].contains(certificateFingerprint(certs_.certificate(Kind(kind)))));
+        QCOMPARE(f.display.log.filter(QStringLiteral("WARNING [CERTIFICATE REFUSED]")).size(), 1);
+        QVERIFY(f.display.log.filter(QStringLiteral("Certificate trusted")).isEmpty());
+        QCOMPARE(f.conv.s.postCount, 0);
+        QVERIFY(f.readConnection());
+        QVERIFY(f.settings.connection.trustedCertificate.isEmpty());
+        // Not even a fingerprint stored before makes it acceptable.
+        const QString pin = certificateFingerprint(certs_.certificate(Kind(kind)));
+        QCOMPARE(judgeCertificate(certs_.certificate(Kind(kind)), {}, pin),
+                 CertificateVerdict::BelowPolicy);
+        QCOMPARE(policyShortfall(certs_.certificate(Kind::Trusted)), QString());
+        QCOMPARE(policyShortfall(certs_.certificate(Kind(kind))), reason);
+    }
+
+    // A stored fingerprint accepts exactly its certificate, whatever its case and separators;
+    // a shortened one, a longer one and one with no hex digits at all are refused, even for a
+    // certificate that verifies, and nothing is sent.
+    void pinMatchesWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("pin"); // "=" the certificate's fingerprint
+        QTest::addColumn<bool>("accepted");
+        for (const auto& [kind, name] : {std::pair{Kind::SelfSigned, "self-signed"},
+                                         std::pair{Kind::Trusted, "verified"}}) {
+            const QString pin = certificateFingerprint(certs_.certificate(kind));
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s, %s", name, what) << int(kind);
+            };
+            row("exact") << pin << true;
+            row("lower case, no colons") << pin.toLower().remove(':') << true;
+            row("last pair cut off") << pin.left(pin.size() - 3) << false;
+            row("first pair only") << pin.left(2) << false;
+            row("one pair more") << pin + QStringLiteral(":00") << false;
+            row("no hex digits") << QStringLiteral("not my print ;-)") << false;
+            row("colons only") << QStringLiteral(":::::") << false;
+        }
+    }
+    void pinMatchesWhole()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, pin);
+        QFETCH(bool, accepted);
+        const QSslCertificate presented = certs_.certificate(Kind(kind));
+        const QList<QSslError> errors =
+            Kind(kind) == Kind::SelfSigned
+                ? QList<QSslError>{QSslError(QSslError::SelfSignedCertificate, presented)}
+                : QList<QSslError>{};
+        QCOMPARE(judgeCertificate(presented, errors, pin),
+                 accepted ? CertificateVerdict::Accept : CertificateVerdict::Refuse);
+
+        FakeNntpServer fake;
+        const auto files = certs_.files(Kind(kind));
+        QVERIFY(fake.serveTls(FakeNntpServer::Tls::Implicit, files.cert, files.key));
+        TlsFixture f(certs_);
+        f.settings.user = QStringLiteral("joe");
+        f.settings.pass = QStringLiteral("secret");
+        QVERIFY(f.makeDatabase(ConnectionSecurity::Tls, fake.port()));
+        f.settings.connection.trustedCertificate = pin;
+        f.post();
+        QVERIFY(f.prompter.texts("ask").isEmpty());
+        if (accepted) {
+            QCOMPARE(fake.articles.size(), 1);
+            return;
+        }
+        QVERIFY(fake.commands.isEmpty());
+        QVERIFY(fake.articles.isEmpty());
+        QCOMPARE(f.display.log.filter(QStringLiteral("WARNING [CERTIFICATE REFUSED]")).size(), 1);
+        QCOMPARE(f.prompter.texts("info").size(), 1);
+        QVERIFY(f.prompter.texts("info")[0].contains(QStringLiteral("not the one you chose to "
+                                                                    "trust")));
     }
 
     // STARTTLS refused, not offered or not answered: a message that says so, the connection
@@ -321,13 +427,21 @@ private slots:
 
     // Lines sent after the "382 " answer but before the encryption (by anyone on the way) are
     // never taken for the server's words: the log-on still sends the password and waits for
-    // the encrypted answers.
+    // the encrypted answers, whether the slipped-in line says the log-on succeeded or refuses it.
+    void linesBeforeTheHandshakeAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("injected");
+        QTest::newRow("281") << QByteArray("281 Authentication accepted\r\n");
+        QTest::newRow("502") << QByteArray("502 Access denied\r\n");
+        QTest::newRow("502 without its line end") << QByteArray("502 Access denied");
+    }
     void linesBeforeTheHandshakeAreDropped()
     {
+        QFETCH(QByteArray, injected);
         FakeNntpServer fake;
         const auto files = certs_.files(Kind::Trusted);
         QVERIFY(fake.serveTls(FakeNntpServer::Tls::StartTls, files.cert, files.key));
-        fake.afterStartTls = "281 Authentication accepted\r\n";
+        fake.afterStartTls = injected;
         TlsFixture f(certs_);
         f.settings.user = QStringLiteral("joe");
         f.settings.pass = QStringLiteral("secret");
@@ -338,6 +452,9 @@ private slots:
                                                              "authinfo pass secret"}));
         QCOMPARE(fake.articles.size(), 1);
         QCOMPARE(f.conv.s.failCount, 0);
+        QCOMPARE(f.conv.s.postCount, 1);
+        QVERIFY(f.display.log.filter(QStringLiteral("Access denied")).isEmpty());
+        QVERIFY(f.prompter.texts("error").isEmpty());
     }
 
     // A password in the clear is flagged only where it crosses a network; the judgement of a

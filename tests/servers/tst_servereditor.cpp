@@ -4,6 +4,9 @@
 #include "PanelFixture.h"
 
 #include "FakeNntpServer.h"
+#include "TestCertificates.h"
+
+#include "engine/CertificateCheck.h"
 
 #include <QTest>
 
@@ -12,6 +15,14 @@ namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
 
 frmUpdateServers* openEditor() { return openWindow<frmUpdateServers>("frmUpdateServers"); }
+
+QStringList logLines(const frmWS& ws)
+{
+    QStringList out;
+    for (int i = 0; i < ws.List1->count(); ++i)
+        out << ws.List1->item(i)->text();
+    return out;
+}
 
 QStringList entries(const QComboBox* box)
 {
@@ -477,6 +488,80 @@ private slots:
         QCOMPARE(row.port, 8563);
         QCOMPARE(row.address, QStringLiteral("news.example"));
         QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    // A certificate trusted during Refresh List belongs to the endpoint typed for it, which
+    // may not be saved: the saved server (TLS on port A, A's certificate trusted) keeps its own
+    // after Cancel, and after a window closed before the answer; OK stores the typed port B
+    // with B's certificate. While B stays typed, a second Refresh List does not ask again.
+    void refreshTrustStaysWithTheTypedEndpoint_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("window closed before Yes") << "closed";
+        QTest::newRow("OK") << "ok";
+    }
+    void refreshTrustStaysWithTheTypedEndpoint()
+    {
+        QFETCH(QString, ending);
+        TestCertificates certs;
+        QVERIFY2(certs.make(), qPrintable(certs.error()));
+        using Kind = TestCertificates::Kind;
+        FakeNntpServer saved, typed;
+        for (auto [fake, kind] : {std::pair{&saved, Kind::SelfSigned}, {&typed, Kind::Changed}}) {
+            const auto files = certs.files(kind);
+            QVERIFY(fake->serveTls(FakeNntpServer::Tls::Implicit, files.cert, files.key));
+            fake->groups = {"alt.test"};
+        }
+        const QString savedPin = certificateFingerprint(certs.certificate(Kind::SelfSigned));
+        const QString typedPin = certificateFingerprint(certs.certificate(Kind::Changed));
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.sql(QStringLiteral("UPDATE tblServers SET Port = ?, Security = 'TLS', "
+                             "TrustedCertificate = ? WHERE ServerID = ?"),
+              {saved.port(), savedPin, a});
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        QPointer<frmUpdateServers> e = openEditor();
+        QVERIFY(e);
+        e->txtPort->setText(QString::number(typed.port()));
+        f.prompter.answers = {true};
+        if (ending == QLatin1String("closed"))
+            f.prompter.onCall = [&](const PromptCall& call) {
+                if (call.kind == QLatin1String("ask"))
+                    PanelFixture::click(e->Command2);
+            };
+        PanelFixture::click(e->cmdRefresh);
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.texts("info"),
+                                  QStringList{"Done updating the RW Database with  1 news groups."},
+                                  20000);
+        f.prompter.onCall = nullptr;
+        QCOMPARE(f.prompter.texts("ask").size(), 1);
+        QVERIFY(f.prompter.texts("ask")[0].contains(typedPin));
+        QCOMPARE(typed.encryptedConnections, 1);
+        QCOMPARE(saved.connections, 0);
+        // Until OK, nothing of it is stored.
+        QCOMPARE(f.row(a).trustedCertificate, savedPin);
+        QCOMPARE(f.row(a).port, int(saved.port()));
+        if (ending == QLatin1String("closed")) {
+            QVERIFY(!e || !e->isVisible());
+            QCOMPARE(logLines(f.ws).filter(QStringLiteral("WARNING [CERTIFICATE NOT KEPT]"))
+                         .size(), 1);
+        } else if (ending == QLatin1String("cancel")) {
+            PanelFixture::click(e->Command2);
+        } else {
+            f.prompter.calls.clear();
+            PanelFixture::click(e->cmdRefresh);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.texts("info").isEmpty(), 20000);
+            QVERIFY(f.prompter.texts("ask").isEmpty());
+            QCOMPARE(typed.encryptedConnections, 2);
+            PanelFixture::click(e->Command1);
+        }
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        const ServerRow row = f.row(a);
+        const bool ok = ending == QLatin1String("ok");
+        QCOMPARE(row.trustedCertificate, ok ? typedPin : savedPin);
+        QCOMPARE(row.port, int(ok ? typed.port() : saved.port()));
     }
 
     // A save the database refuses is named, and the window keeps what was typed.

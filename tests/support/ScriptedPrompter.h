@@ -10,6 +10,7 @@ struct PromptCall {
     QString kind; // "info", "error", "plain", "ask", "input", "chooseDirectory"
     QString title;
     QString text;
+    bool defaultNo = false; // a question whose default button is No
 };
 
 class ScriptedPrompter : public Prompter {
@@ -27,6 +28,12 @@ public:
     bool ask(const QString& title, const QString& text) override
     {
         record("ask", title, text);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    // Recorded as "ask", marked defaultNo.
+    bool askDefaultNo(const QString& title, const QString& text) override
+    {
+        record("ask", title, text, true);
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     QString input(const QString& title, const QString& prompt, const QString&, bool* ok) override
@@ -53,9 +60,10 @@ public:
     }
 
 private:
-    void record(const char* kind, const QString& title, const QString& text)
+    void record(const char* kind, const QString& title, const QString& text,
+                bool defaultNo = false)
     {
-        calls.append({QString::fromLatin1(kind), title, text});
+        calls.append({QString::fromLatin1(kind), title, text, defaultNo});
         if (onCall)
             onCall(calls.last());
     }

@@ -15,6 +15,10 @@ QString nameOf(TestCertificates::Kind kind)
         return QStringLiteral("selfsigned");
     case TestCertificates::Kind::Changed:
         return QStringLiteral("changed");
+    case TestCertificates::Kind::WeakKey:
+        return QStringLiteral("weakkey");
+    case TestCertificates::Kind::Sha1Signed:
+        return QStringLiteral("sha1signed");
     }
     return {};
 }
@@ -35,8 +39,10 @@ bool TestCertificates::openssl(const QStringList& args)
 }
 
 bool TestCertificates::serverCertificate(const QString& name, const QString& subjectName,
-                                         const QString& altNames, bool selfSigned)
+                                         const QString& altNames, bool selfSigned, int keyBits,
+                                         const QString& digest)
 {
+    const QString newKey = QStringLiteral("rsa:") + QString::number(keyBits);
     const QString key = name + QStringLiteral(".key");
     const QString cert = name + QStringLiteral(".pem");
     const QString ext = name + QStringLiteral(".ext");
@@ -47,14 +53,16 @@ bool TestCertificates::serverCertificate(const QString& name, const QString& sub
     f.close();
     const QString subject = QStringLiteral("/CN=") + subjectName;
     if (selfSigned)
-        return openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+        return openssl({"req", "-x509", "-newkey", newKey, "-nodes", "-keyout", key, "-out",
                         cert, "-days", "2", "-subj", subject, "-addext",
                         "subjectAltName=" + altNames});
     const QString csr = name + QStringLiteral(".csr");
-    return openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj",
+    // OpenSSL 3 makes a 1024-bit key and a SHA-1 signature when asked; only their use is
+    // refused by the security level.
+    return openssl({"req", "-newkey", newKey, "-nodes", "-keyout", key, "-out", csr, "-subj",
                     subject})
-           && openssl({"x509", "-req", "-in", csr, "-CA", "ca.pem", "-CAkey", "ca.key",
-                       "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext});
+           && openssl({"x509", "-req", "-in", csr, "-" + digest, "-CA", "ca.pem", "-CAkey",
+                       "ca.key", "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext});
 }
 
 bool TestCertificates::make()
@@ -77,7 +85,11 @@ bool TestCertificates::make()
            && serverCertificate(nameOf(Kind::WrongHost), QStringLiteral("wrong.example"),
                                 QStringLiteral("DNS:wrong.example"), false)
            && serverCertificate(nameOf(Kind::SelfSigned), QStringLiteral("localhost"), local, true)
-           && serverCertificate(nameOf(Kind::Changed), QStringLiteral("localhost"), local, false);
+           && serverCertificate(nameOf(Kind::Changed), QStringLiteral("localhost"), local, false)
+           && serverCertificate(nameOf(Kind::WeakKey), QStringLiteral("localhost"), local, false,
+                                1024)
+           && serverCertificate(nameOf(Kind::Sha1Signed), QStringLiteral("localhost"), local,
+                                false, 2048, QStringLiteral("sha1"));
 }
 
 TestCertificates::Files TestCertificates::files(Kind kind) const

@@ -13,7 +13,9 @@ public:
         Trusted,    // signed by the test's CA for localhost and 127.0.0.1
         WrongHost,  // signed by the test's CA for another host name
         SelfSigned, // signed by nobody the client knows, for localhost and 127.0.0.1
-        Changed     // another certificate signed by the test's CA for localhost and 127.0.0.1
+        Changed,    // another certificate signed by the test's CA for localhost and 127.0.0.1
+        WeakKey,    // signed by the test's CA for localhost and 127.0.0.1, a 1024-bit RSA key
+        Sha1Signed  // signed by the test's CA for localhost and 127.0.0.1 with SHA-1
     };
     struct Files {
         QString cert;
@@ -32,8 +34,10 @@ public:
 
 private:
     bool openssl(const QStringList& args);
+    // `keyBits` is the RSA key's length; `digest` the signature's hash.
     bool serverCertificate(const QString& name, const QString& subjectName,
-                           const QString& altNames, bool selfSigned);
+                           const QString& altNames, bool selfSigned, int keyBits = 2048,
+                           const QString& digest = QStringLiteral("sha256"));
 
     QTemporaryDir dir_{QStringLiteral("/tmp/rwcert.XXXXXX")};
     QString error_;
