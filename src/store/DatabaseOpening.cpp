@@ -1,7 +1,9 @@
 #include "store/DatabaseOpening.h"
 
+#include "store/ClearPasswords.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseUpgrade.h"
+#include "store/PasswordVault.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +150,9 @@ bool openDatabaseAtStartup(const ProgramPaths& paths, Prompter& prompter,
     QString why;
     if (!upgradeDatabase(db, &why))
         qWarning().noquote() << "rw.mdb could not be brought up to the current layout:" << why;
+    PasswordVault vault(paths);
+    if (sealClearPasswords(db, vault, why) < 0)
+        qWarning().noquote() << "The clear passwords in rw.mdb could not be sealed:" << why;
     return true;
 }
 

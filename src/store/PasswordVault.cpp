@@ -59,20 +59,31 @@ bool PasswordVault::isProtected(const QString& stored)
     return stored.startsWith(kMarker);
 }
 
+bool PasswordVault::isNoPassword(const QString& value)
+{
+    return value.isEmpty() || value == QStringLiteral(" ");
+}
+
 bool PasswordVault::loadKey()
 {
     if (!key_.isEmpty())
         return true;
-    if (!sodiumReady())
+    if (!sodiumReady()) {
+        problem_ = QStringLiteral("the encryption library could not be started");
         return false;
+    }
     if (!QFileInfo::exists(keyPath_)) {
         QDir().mkpath(QFileInfo(keyPath_).absolutePath());
-        if (!createKeyFile(keyPath_))
+        if (!createKeyFile(keyPath_)) {
+            problem_ = QStringLiteral("the key file %1 could not be made").arg(keyPath_);
             return false;
+        }
     }
     QByteArray key;
-    if (!readKeyFile(keyPath_, key))
+    if (!readKeyFile(keyPath_, key)) {
+        problem_ = QStringLiteral("the key file %1 could not be read").arg(keyPath_);
         return false;
+    }
     key_ = key;
     return true;
 }
@@ -80,7 +91,8 @@ bool PasswordVault::loadKey()
 bool PasswordVault::protect(const QString& clear, QString& stored)
 {
     stored.clear();
-    if (clear.isEmpty() || clear == QStringLiteral(" ")) {
+    problem_.clear();
+    if (isNoPassword(clear)) {
         stored = clear;
         return true;
     }
@@ -102,6 +114,7 @@ bool PasswordVault::protect(const QString& clear, QString& stored)
 bool PasswordVault::reveal(const QString& stored, QString& clear)
 {
     clear.clear();
+    problem_.clear();
     if (!isProtected(stored)) {
         clear = stored;
         return true;

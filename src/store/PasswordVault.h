@@ -25,9 +25,16 @@ public:
     // Whether a stored value carries the marker.
     static bool isProtected(const QString& stored);
 
+    // Whether a value means "no password" (empty, or the single blank), which is never sealed.
+    static bool isNoPassword(const QString& value);
+
+    // Why the last protect or reveal failed, in words for the user; empty after a success.
+    QString problem() const { return problem_; }
+
 private:
     bool loadKey();
 
     QString keyPath_;
     QByteArray key_;
+    QString problem_;
 };

@@ -6,6 +6,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
+#include "LayoutFiles.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 
@@ -67,37 +68,6 @@ void addGroups(QSqlDatabase db, int serverID, int count)
     for (int i = 0; i < count; ++i)
         appender.append("alt.group.number" + QByteArray::number(i));
     db.commit();
-}
-
-// Makes a database file of an earlier layout from its schema kept beside this test
-// (rw-layout-0.sql as the first builds made it, rw-layout-1.sql before servers had ports).
-// False when it cannot be made.
-bool makeLayoutFile(const QString& path, const QString& schemaFile)
-{
-    QFile schema(QFINDTESTDATA(schemaFile));
-    if (!schema.open(QIODevice::ReadOnly))
-        return false;
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(schema.readAll()).split('\n'))
-        if (!line.trimmed().startsWith(QStringLiteral("--")))
-            lines << line;
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "layout0");
-        db.setDatabaseName(path);
-        ok = db.open();
-        for (const QString& statement : lines.join('\n').split(';'))
-            if (ok && !statement.trimmed().isEmpty())
-                ok = QSqlQuery(db).exec(statement);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("layout0"));
-    return ok;
-}
-
-bool makeFirstLayoutFile(const QString& path)
-{
-    return makeLayoutFile(path, QStringLiteral("rw-layout-0.sql"));
 }
 
 // The names of the columns of tblServers.
