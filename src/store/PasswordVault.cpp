@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +22,52 @@ bool sodiumReady()
     return ready;
 }
 
-// Reads a key file of exactly the key's size.
-bool readKeyFile(const QString& path, QByteArray& key)
+// The path as a shell word, for a command the user can paste.
+QString shellWord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    key = file.read(crypto_secretbox_KEYBYTES + 1);
-    return key.size() == int(crypto_secretbox_KEYBYTES);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+           + QLatin1Char('\'');
+}
+
+QString userName()
+{
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(::geteuid());
+}
+
+// Reads a key file of exactly the key's size. A key that another user owns or may read is not
+// secret any more: it is refused, with the command that mends it. Returns the problem, or an
+// empty text.
+QString readKeyFile(const QString& path, QByteArray& key)
+{
+    const QString unreadable = QStringLiteral("the key file %1 could not be read").arg(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable;
+    QString problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = unreadable;
+    } else if (st.st_uid != ::geteuid()) {
+        problem = QStringLiteral("the key file %1 belongs to another user; to make it yours, "
+                                 "run \"sudo chown %2 %3\"")
+                      .arg(path, userName(), shellWord(path));
+    } else if ((st.st_mode & 077) != 0) {
+        problem = QStringLiteral("the key file %1 can be read or changed by other users; to "
+                                 "keep it to yourself, run \"chmod 600 %2\"")
+                      .arg(path, shellWord(path));
+    } else {
+        key.resize(int(crypto_secretbox_KEYBYTES) + 1);
+        const ssize_t got = ::read(fd, key.data(), size_t(key.size()));
+        key.resize(got < 0 ? 0 : int(got));
+        if (key.size() != int(crypto_secretbox_KEYBYTES))
+            problem = unreadable;
+    }
+    ::close(fd);
+    return problem;
 }
 
 // Makes a new key file of random bytes, readable only by its owner. Never replaces a file
@@ -80,10 +120,9 @@ bool PasswordVault::loadKey()
         }
     }
     QByteArray key;
-    if (!readKeyFile(keyPath_, key)) {
-        problem_ = QStringLiteral("the key file %1 could not be read").arg(keyPath_);
+    problem_ = readKeyFile(keyPath_, key);
+    if (!problem_.isEmpty())
         return false;
-    }
     key_ = key;
     return true;
 }

@@ -155,7 +155,7 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, 
     newID = 0;
     QString stored;
     if (!vault.protect(row.password, stored)) {
-        error = QStringLiteral("the key that protects passwords could not be read or made");
+        error = vault.problem();
         return false;
     }
     QSqlQuery q(db);
@@ -193,7 +193,7 @@ bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QS
 {
     QString stored;
     if (!vault.protect(row.password, stored)) {
-        error = QStringLiteral("the key that protects passwords could not be read or made");
+        error = vault.problem();
         return false;
     }
     QSqlQuery q(db);

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -285,6 +286,72 @@ private slots:
         QVERIFY(again.protect(kSecret, stored));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), key);
+    }
+
+    // A key file that another user may read or write, or that another user owns, is secret no
+    // more: it is refused with its path and the command that mends it, and nothing is sealed or
+    // opened with it. The command given mends it.
+    void exposedKeyFileRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QString>("mend");
+        QTest::newRow("readable by all") << 0644 << false << "chmod 600 %1";
+        QTest::newRow("readable by the group") << 0640 << false << "chmod 600 %1";
+        QTest::newRow("writable by others") << 0602 << false << "chmod 600 %1";
+        QTest::newRow("group execute bit") << 0610 << false << "chmod 600 %1";
+        QTest::newRow("owned by another user") << 0600 << true << "sudo chown root %1";
+    }
+    void exposedKeyFileRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(QString, mend);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QString path = dir_->paths().keyFile();
+        QString sealed;
+        {
+            PasswordVault vault(dir_->paths());
+            QVERIFY(vault.protect(kSecret, sealed));
+        }
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        if (otherOwner)
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        const QByteArray key = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        PasswordVault vault(dir_->paths());
+        QString clear = QStringLiteral("left over");
+        QVERIFY(!vault.reveal(sealed, clear));
+        QVERIFY(clear.isEmpty());
+        QVERIFY2(vault.problem().contains(path), qPrintable(vault.problem()));
+        QVERIFY2(vault.problem().contains(QLatin1Char('"') + mend.arg(path) + QLatin1Char('"')),
+                 qPrintable(vault.problem()));
+        QString stored = QStringLiteral("left over");
+        QVERIFY(!vault.protect(kSecret, stored));
+        QVERIFY(stored.isEmpty());
+        // Saving a server says why, and stores nothing.
+        QString error;
+        int id = 0;
+        ServerRow row;
+        row.password = kSecret;
+        QVERIFY(!ServerStatements::insertServer(db_, vault, row, id, error));
+        QCOMPARE(error, vault.problem());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), key); // neither replaced nor changed
+
+        if (otherOwner)
+            QCOMPARE(::chown(name.constData(), 0, 0), 0);
+        else
+            QCOMPARE(::chmod(name.constData(), 0600), 0);
+        PasswordVault mended(dir_->paths());
+        QVERIFY(mended.reveal(sealed, clear));
+        QCOMPARE(clear, kSecret);
     }
 
     // Without a usable key nothing is stored: no row with a clear or unopenable password.
