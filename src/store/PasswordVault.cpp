@@ -104,12 +104,16 @@ bool PasswordVault::isNoPassword(const QString& value)
     return value.isEmpty() || value == QStringLiteral(" ");
 }
 
-bool PasswordVault::loadKey()
+bool PasswordVault::loadKey(bool mayCreate)
 {
     if (!key_.isEmpty())
         return true;
     if (!sodiumReady()) {
         problem_ = QStringLiteral("the encryption library could not be started");
+        return false;
+    }
+    if (!QFileInfo::exists(keyPath_) && !mayCreate) {
+        problem_ = QStringLiteral("the key file %1 is missing").arg(keyPath_);
         return false;
     }
     if (!QFileInfo::exists(keyPath_)) {
@@ -135,7 +139,7 @@ bool PasswordVault::protect(const QString& clear, QString& stored)
         stored = clear;
         return true;
     }
-    if (!loadKey())
+    if (!loadKey(true))
         return false;
     const QByteArray plain = clear.toUtf8();
     QByteArray box(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
@@ -162,7 +166,11 @@ bool PasswordVault::reveal(const QString& stored, QString& clear)
         stored.mid(kMarker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& box = decoded.decoded;
     const int overhead = int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
-    if (!decoded || box.size() < overhead || !loadKey())
+    if (!decoded || box.size() < overhead) {
+        problem_ = QStringLiteral("the stored value is damaged");
+        return false;
+    }
+    if (!loadKey(false))
         return false;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     QByteArray plain(box.size() - overhead, Qt::Uninitialized);
@@ -170,8 +178,12 @@ bool PasswordVault::reveal(const QString& stored, QString& clear)
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    box.size() - int(crypto_secretbox_NONCEBYTES), nonce,
                                    reinterpret_cast<const unsigned char*>(key_.constData()))
-        != 0)
+        != 0) {
+        problem_ = QStringLiteral("it does not open with the key in %1: it was sealed with "
+                                  "another key, or it is damaged")
+                       .arg(keyPath_);
         return false;
+    }
     clear = QString::fromUtf8(plain);
     return true;
 }

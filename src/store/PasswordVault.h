@@ -19,7 +19,8 @@ public:
     bool protect(const QString& clear, QString& stored);
 
     // The clear password of a stored value. A value without the marker is returned as it stands.
-    // A sealed value that cannot be opened (another key, damage) gives an empty text and false.
+    // A sealed value that cannot be opened (the key file gone or refused, another key, damage)
+    // gives an empty text and false. Never makes a key file: a new key opens nothing.
     bool reveal(const QString& stored, QString& clear);
 
     // Whether a stored value carries the marker.
@@ -32,7 +33,7 @@ public:
     QString problem() const { return problem_; }
 
 private:
-    bool loadKey();
+    bool loadKey(bool mayCreate);
 
     QString keyPath_;
     QByteArray key_;
