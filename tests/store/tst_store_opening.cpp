@@ -531,6 +531,48 @@ private slots:
         QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 2);
     }
 
+    // A file of the layout before ports already holds names as the server's bytes: its
+    // upgrade adds the server columns and leaves every name byte for byte as it was, non-ASCII
+    // text included (read as Latin-1 it would become other bytes).
+    void secondLayoutKeepsNamesByteForByte()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, QStringLiteral("rw-layout-1.sql")));
+        {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('One')"));
+            QVERIFY(q.prepare("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, ?)"));
+            const QVariantList names = {QStringLiteral("alt.\u00e9t\u00e9"),
+                                        QStringLiteral("alt.caf\u00c3\u00a9"),
+                                        QByteArray("alt.caf\xE9"), QStringLiteral("misc.test")};
+            for (const QVariant& name : names) {
+                q.addBindValue(name);
+                q.addBindValue(QStringLiteral("Y"));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            q.finish();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+        const QStringList before = [&] {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            const QStringList rows = storedRows(db);
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+            return rows;
+        }();
+        QVERIFY(before.contains("1|1|text|" + QByteArray("alt.\xC3\xA9t\xC3\xA9").toHex().toUpper()
+                                + "|Y|NULL|NULL"));
+
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        QVERIFY(serverColumns(db).contains(QStringLiteral("Port")));
+        QCOMPARE(storedRows(db), before);
+    }
+
     // A database of the first layout that another program holds locked still opens; the upgrade
     // waits for the next start, and the file stays as it was.
     void upgradeWaitsForALockedFile()
