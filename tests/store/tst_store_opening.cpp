@@ -156,6 +156,7 @@ private slots:
         QTest::newRow("not a database") << "garbage" << false << kUnable;
         QTest::newRow("empty file") << "empty" << false << kOldPrefix;
         QTest::newRow("no tblListMain") << "old" << false << kOldPrefix;
+        QTest::newRow("damaged pages") << "damaged" << false << kUnable;
         QTest::newRow("tblListMain without rows") << "norows" << true << QString();
         QTest::newRow("good file") << "good" << true << QString();
     }
@@ -182,8 +183,23 @@ private slots:
             if (kind == QLatin1String("norows"))
                 QVERIFY(q.exec(QStringLiteral("DELETE FROM TBLLISTMAIN")));
             q.finish();
+            if (kind == QLatin1String("damaged"))
+                addGroups(db, 1, 20000);
             db = QSqlDatabase();
             closeConnection(QStringLiteral("other"));
+        }
+        if (kind == QLatin1String("damaged")) {
+            // A few pages in the middle of the groups overwritten, as a failing disk leaves
+            // them; the first page (the file's header and its tables) stays sound.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 page = 4096;
+            const qint64 pages = file.size() / page;
+            QVERIFY(pages > 100);
+            for (const qint64 at : {pages / 3, pages / 2, 2 * pages / 3}) {
+                QVERIFY(file.seek(at * page));
+                file.write(QByteArray("\x5a\xc3\x17\x88 not a page ").repeated(int(page / 16)));
+            }
         }
         const QByteArray before = fileBytes(path);
 
