@@ -192,6 +192,11 @@ void frmUpdateServers::Form_Load()
     txtUserName->setText(shownLogOnValue(row_.username));
     txtPassword->setText(shownLogOnValue(row_.password));
     txtVerify->setText(shownLogOnValue(row_.password));
+    if (!row_.passwordRead)
+        prompter_.info(kTitle, QStringLiteral("The stored password of ") + row_.description
+                                    + QStringLiteral(" could not be read (")
+                                    + row_.passwordProblem
+                                    + QStringLiteral("). It is kept unless you type a new one."));
     txtEmail->setText(row_.email);
     loaded_ = endpointOf(row_);
     shownSecurity_ = loaded_.connection.security;
@@ -307,7 +312,11 @@ bool frmUpdateServers::saveEdited(const ServerEndpoint& endpoint)
         return true;
     row_.description = txtServer->text();
     row_.address = endpoint.host;
-    row_.password = txtPassword->text();
+    // An unreadable stored password stays unless the user typed one.
+    if (row_.passwordRead || !PasswordVault::isNoPassword(txtPassword->text())) {
+        row_.password = txtPassword->text();
+        row_.passwordRead = true;
+    }
     row_.username = txtUserName->text();
     row_.email = QStringLiteral(" ");
     row_.port = endpoint.connection.port;

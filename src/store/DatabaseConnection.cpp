@@ -21,7 +21,10 @@ void openInWalMode(QSqlDatabase& db, const QString& path)
     QSqlQuery q(db);
     // A file that is not a database fails here rather than at open(). Without the functions
     // on group names the keyword statements could not run.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !addGroupNameFunctions(db)) {
+    // secure_delete zeroes what is deleted or overwritten (an old password, a deleted server),
+    // whatever default the system's SQLite was built with.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+        || !q.exec(QStringLiteral("PRAGMA secure_delete = ON")) || !addGroupNameFunctions(db)) {
         q.finish();
         db.close();
     }

@@ -1,7 +1,9 @@
 #include "store/DatabaseOpening.h"
 
+#include "store/ClearPasswords.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseUpgrade.h"
+#include "store/PasswordVault.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +76,21 @@ QString writeCompactedCopy(const QString& source, const QString& target)
 
 enum class Layout { Unreadable, Old, Current };
 
-// Opens the file read-only and asks for tblListMain.
+// Whether SQLite's quick check of the whole file finds it sound. A damaged file would
+// otherwise open and read as holding fewer rows than it does, without a word.
+bool passesQuickCheck(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+        && q.value(0).toString() == QStringLiteral("ok"))
+        return true;
+    qWarning().noquote() << "rw.mdb is damaged:"
+                         << (q.isValid() ? q.value(0).toString() : q.lastError().text());
+    return false;
+}
+
+// Opens the file read-only, asks for tblListMain and checks the file of the current layout.
 Layout inspectLayout(const QString& path)
 {
     const QString name = QStringLiteral("rw-inspect");
@@ -87,7 +103,9 @@ Layout inspectLayout(const QString& path)
             bool asked = false;
             const bool current = hasListMainTable(db, &asked);
             if (asked)
-                layout = current ? Layout::Current : Layout::Old;
+                layout = !current ? Layout::Old
+                         : passesQuickCheck(db) ? Layout::Current
+                                                : Layout::Unreadable;
             db.close();
         }
     }
@@ -148,6 +166,9 @@ bool openDatabaseAtStartup(const ProgramPaths& paths, Prompter& prompter,
     QString why;
     if (!upgradeDatabase(db, &why))
         qWarning().noquote() << "rw.mdb could not be brought up to the current layout:" << why;
+    PasswordVault vault(paths);
+    if (sealClearPasswords(db, vault, why) < 0)
+        qWarning().noquote() << "The clear passwords in rw.mdb could not be sealed:" << why;
     return true;
 }
 

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +22,52 @@ bool sodiumReady()
     return ready;
 }
 
-// Reads a key file of exactly the key's size.
-bool readKeyFile(const QString& path, QByteArray& key)
+// The path as a shell word, for a command the user can paste.
+QString shellWord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    key = file.read(crypto_secretbox_KEYBYTES + 1);
-    return key.size() == int(crypto_secretbox_KEYBYTES);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+           + QLatin1Char('\'');
+}
+
+QString userName()
+{
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(::geteuid());
+}
+
+// Reads a key file of exactly the key's size. A key that another user owns or may read is not
+// secret any more: it is refused, with the command that mends it. Returns the problem, or an
+// empty text.
+QString readKeyFile(const QString& path, QByteArray& key)
+{
+    const QString unreadable = QStringLiteral("the key file %1 could not be read").arg(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable;
+    QString problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = unreadable;
+    } else if (st.st_uid != ::geteuid()) {
+        problem = QStringLiteral("the key file %1 belongs to another user; to make it yours, "
+                                 "run \"sudo chown %2 %3\"")
+                      .arg(path, userName(), shellWord(path));
+    } else if ((st.st_mode & 077) != 0) {
+        problem = QStringLiteral("the key file %1 can be read or changed by other users; to "
+                                 "keep it to yourself, run \"chmod 600 %2\"")
+                      .arg(path, shellWord(path));
+    } else {
+        key.resize(int(crypto_secretbox_KEYBYTES) + 1);
+        const ssize_t got = ::read(fd, key.data(), size_t(key.size()));
+        key.resize(got < 0 ? 0 : int(got));
+        if (key.size() != int(crypto_secretbox_KEYBYTES))
+            problem = unreadable;
+    }
+    ::close(fd);
+    return problem;
 }
 
 // Makes a new key file of random bytes, readable only by its owner. Never replaces a file
@@ -59,19 +99,33 @@ bool PasswordVault::isProtected(const QString& stored)
     return stored.startsWith(kMarker);
 }
 
-bool PasswordVault::loadKey()
+bool PasswordVault::isNoPassword(const QString& value)
+{
+    return value.isEmpty() || value == QStringLiteral(" ");
+}
+
+bool PasswordVault::loadKey(bool mayCreate)
 {
     if (!key_.isEmpty())
         return true;
-    if (!sodiumReady())
+    if (!sodiumReady()) {
+        problem_ = QStringLiteral("the encryption library could not be started");
         return false;
+    }
+    if (!QFileInfo::exists(keyPath_) && !mayCreate) {
+        problem_ = QStringLiteral("the key file %1 is missing").arg(keyPath_);
+        return false;
+    }
     if (!QFileInfo::exists(keyPath_)) {
         QDir().mkpath(QFileInfo(keyPath_).absolutePath());
-        if (!createKeyFile(keyPath_))
+        if (!createKeyFile(keyPath_)) {
+            problem_ = QStringLiteral("the key file %1 could not be made").arg(keyPath_);
             return false;
+        }
     }
     QByteArray key;
-    if (!readKeyFile(keyPath_, key))
+    problem_ = readKeyFile(keyPath_, key);
+    if (!problem_.isEmpty())
         return false;
     key_ = key;
     return true;
@@ -80,11 +134,12 @@ bool PasswordVault::loadKey()
 bool PasswordVault::protect(const QString& clear, QString& stored)
 {
     stored.clear();
-    if (clear.isEmpty() || clear == QStringLiteral(" ")) {
+    problem_.clear();
+    if (isNoPassword(clear)) {
         stored = clear;
         return true;
     }
-    if (!loadKey())
+    if (!loadKey(true))
         return false;
     const QByteArray plain = clear.toUtf8();
     QByteArray box(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
@@ -102,6 +157,7 @@ bool PasswordVault::protect(const QString& clear, QString& stored)
 bool PasswordVault::reveal(const QString& stored, QString& clear)
 {
     clear.clear();
+    problem_.clear();
     if (!isProtected(stored)) {
         clear = stored;
         return true;
@@ -110,7 +166,11 @@ bool PasswordVault::reveal(const QString& stored, QString& clear)
         stored.mid(kMarker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& box = decoded.decoded;
     const int overhead = int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
-    if (!decoded || box.size() < overhead || !loadKey())
+    if (!decoded || box.size() < overhead) {
+        problem_ = QStringLiteral("the stored value is damaged");
+        return false;
+    }
+    if (!loadKey(false))
         return false;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     QByteArray plain(box.size() - overhead, Qt::Uninitialized);
@@ -118,8 +178,12 @@ bool PasswordVault::reveal(const QString& stored, QString& clear)
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    box.size() - int(crypto_secretbox_NONCEBYTES), nonce,
                                    reinterpret_cast<const unsigned char*>(key_.constData()))
-        != 0)
+        != 0) {
+        problem_ = QStringLiteral("it does not open with the key in %1: it was sealed with "
+                                  "another key, or it is damaged")
+                       .arg(keyPath_);
         return false;
+    }
     clear = QString::fromUtf8(plain);
     return true;
 }

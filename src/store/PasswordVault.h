@@ -19,15 +19,23 @@ public:
     bool protect(const QString& clear, QString& stored);
 
     // The clear password of a stored value. A value without the marker is returned as it stands.
-    // A sealed value that cannot be opened (another key, damage) gives an empty text and false.
+    // A sealed value that cannot be opened (the key file gone or refused, another key, damage)
+    // gives an empty text and false. Never makes a key file: a new key opens nothing.
     bool reveal(const QString& stored, QString& clear);
 
     // Whether a stored value carries the marker.
     static bool isProtected(const QString& stored);
 
+    // Whether a value means "no password" (empty, or the single blank), which is never sealed.
+    static bool isNoPassword(const QString& value);
+
+    // Why the last protect or reveal failed, in words for the user; empty after a success.
+    QString problem() const { return problem_; }
+
 private:
-    bool loadKey();
+    bool loadKey(bool mayCreate);
 
     QString keyPath_;
     QByteArray key_;
+    QString problem_;
 };

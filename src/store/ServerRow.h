@@ -21,6 +21,8 @@ struct ServerRow {
     QString username;
     QString password;          // always the clear value here
     bool passwordRead = true;  // false when a stored password could not be opened
+    QString passwordProblem;   // then why, and the stored value, which a save keeps
+    QString unreadPassword;
     QString email;
     std::array<ListSlot, 15> lists; // lists[0] is slot 1
     // How the server is reached: its port, its security as stored ("None", "STARTTLS" or

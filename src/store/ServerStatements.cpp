@@ -89,7 +89,12 @@ bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow&
     row.address = text(QStringLiteral("address"));
     row.username = text(QStringLiteral("Username"));
     row.email = text(QStringLiteral("Email"));
-    row.passwordRead = vault.reveal(text(QStringLiteral("Password")), row.password);
+    const QString stored = text(QStringLiteral("Password"));
+    row.passwordRead = vault.reveal(stored, row.password);
+    if (!row.passwordRead) {
+        row.passwordProblem = vault.problem();
+        row.unreadPassword = stored;
+    }
     // A file whose upgrade has not happened yet (it was locked) has none of these columns: its
     // servers are reached as before, on port 119 in the clear.
     if (r.indexOf(QStringLiteral("Port")) >= 0) {
@@ -155,7 +160,7 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, 
     newID = 0;
     QString stored;
     if (!vault.protect(row.password, stored)) {
-        error = QStringLiteral("the key that protects passwords could not be read or made");
+        error = vault.problem();
         return false;
     }
     QSqlQuery q(db);
@@ -191,9 +196,9 @@ bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row)
 
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error)
 {
-    QString stored;
-    if (!vault.protect(row.password, stored)) {
-        error = QStringLiteral("the key that protects passwords could not be read or made");
+    QString stored = row.unreadPassword;
+    if (row.passwordRead && !vault.protect(row.password, stored)) {
+        error = vault.problem();
         return false;
     }
     QSqlQuery q(db);

@@ -24,7 +24,7 @@ bool readServerList(QSqlDatabase& db, QList<ServerListEntry>& servers);
 
 // Every column of the server row `serverID`. False when there is no such row or the query
 // fails. A password that cannot be opened leaves row.password empty and row.passwordRead
-// false; the rest of the row is read all the same.
+// false, with the reason and the stored value in the row; the rest is read all the same.
 bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow& row);
 
 // The e-mail column of list `slot` of the server row `serverID`.
@@ -47,7 +47,8 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& descrip
 
 // Writes Description, address, Password, Username, Email, Port and Security of a row read by
 // readServer back to the server row row.serverID. The trusted certificate is left as it is: a
-// connection may have stored one since the row was read.
+// connection may have stored one since the row was read. A password that could not be read
+// (row.passwordRead false) is written back as it was stored.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row);
 // The same; on failure `error` names the cause.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error);

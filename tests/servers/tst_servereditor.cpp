@@ -269,6 +269,66 @@ private slots:
         QVERIFY(!f.w->bNewServer);
     }
 
+    // A stored password that cannot be read (its key file gone, or refused because others may
+    // read it): Edit says so and why, and OK keeps the stored value unless a new one is typed.
+    void unreadablePasswordIsKept_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("key gone, nothing typed") << "gone" << "" << "the key file %1 is missing";
+        QTest::newRow("key readable by others, nothing typed")
+            << "exposed" << "" << "\"chmod 600 %1\"";
+        QTest::newRow("key gone, new password typed")
+            << "gone" << "fresh secret" << "the key file %1 is missing";
+    }
+    void unreadablePasswordIsKept()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, why);
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("127.0.0.1"),
+                                  QStringLiteral("alice"), QStringLiteral("secret"));
+        const QString sealed = f.sql(QStringLiteral("SELECT Password FROM tblServers")).toString();
+        const QString keyFile = f.dir.paths().keyFile();
+        if (key == QLatin1String("gone"))
+            QVERIFY(QFile::remove(keyFile));
+        else
+            QVERIFY(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadOther));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        const QStringList said = f.prompter.texts("info");
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(QStringLiteral("The stored password of Alpha could not be "
+                                                   "read (")),
+                 qPrintable(said[0]));
+        QVERIFY2(said[0].contains(why.arg(keyFile)), qPrintable(said[0]));
+        QVERIFY(said[0].endsWith(QStringLiteral("It is kept unless you type a new one.")));
+        QVERIFY(e->txtPassword->text().isEmpty() && e->txtVerify->text().isEmpty());
+        QCOMPARE(e->txtUserName->text(), QStringLiteral("alice"));
+
+        e->txtServer->setText(QStringLiteral("Alpha renamed"));
+        e->txtPassword->setText(typed);
+        e->txtVerify->setText(typed);
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.row(a).description, QStringLiteral("Alpha renamed"));
+        const QString stored =
+            f.sql(QStringLiteral("SELECT Password FROM tblServers WHERE ServerID = ?"), {a})
+                .toString();
+        if (typed.isEmpty()) {
+            QCOMPARE(stored, sealed);
+        } else {
+            QVERIFY(PasswordVault::isProtected(stored));
+            QCOMPARE(f.row(a).password, typed);
+        }
+    }
+
     // An empty user name and password are stored as a single blank and show as empty boxes
     // again; a password with blanks at its ends shows, and is saved again, exactly as stored.
     void storedLogOnShowsAsStored_data()

@@ -6,6 +6,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
+#include "LayoutFiles.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 
@@ -67,37 +68,6 @@ void addGroups(QSqlDatabase db, int serverID, int count)
     for (int i = 0; i < count; ++i)
         appender.append("alt.group.number" + QByteArray::number(i));
     db.commit();
-}
-
-// Makes a database file of an earlier layout from its schema kept beside this test
-// (rw-layout-0.sql as the first builds made it, rw-layout-1.sql before servers had ports).
-// False when it cannot be made.
-bool makeLayoutFile(const QString& path, const QString& schemaFile)
-{
-    QFile schema(QFINDTESTDATA(schemaFile));
-    if (!schema.open(QIODevice::ReadOnly))
-        return false;
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(schema.readAll()).split('\n'))
-        if (!line.trimmed().startsWith(QStringLiteral("--")))
-            lines << line;
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "layout0");
-        db.setDatabaseName(path);
-        ok = db.open();
-        for (const QString& statement : lines.join('\n').split(';'))
-            if (ok && !statement.trimmed().isEmpty())
-                ok = QSqlQuery(db).exec(statement);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("layout0"));
-    return ok;
-}
-
-bool makeFirstLayoutFile(const QString& path)
-{
-    return makeLayoutFile(path, QStringLiteral("rw-layout-0.sql"));
 }
 
 // The names of the columns of tblServers.
@@ -186,6 +156,7 @@ private slots:
         QTest::newRow("not a database") << "garbage" << false << kUnable;
         QTest::newRow("empty file") << "empty" << false << kOldPrefix;
         QTest::newRow("no tblListMain") << "old" << false << kOldPrefix;
+        QTest::newRow("damaged pages") << "damaged" << false << kUnable;
         QTest::newRow("tblListMain without rows") << "norows" << true << QString();
         QTest::newRow("good file") << "good" << true << QString();
     }
@@ -212,8 +183,23 @@ private slots:
             if (kind == QLatin1String("norows"))
                 QVERIFY(q.exec(QStringLiteral("DELETE FROM TBLLISTMAIN")));
             q.finish();
+            if (kind == QLatin1String("damaged"))
+                addGroups(db, 1, 20000);
             db = QSqlDatabase();
             closeConnection(QStringLiteral("other"));
+        }
+        if (kind == QLatin1String("damaged")) {
+            // A few pages in the middle of the groups overwritten, as a failing disk leaves
+            // them; the first page (the file's header and its tables) stays sound.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 page = 4096;
+            const qint64 pages = file.size() / page;
+            QVERIFY(pages > 100);
+            for (const qint64 at : {pages / 3, pages / 2, 2 * pages / 3}) {
+                QVERIFY(file.seek(at * page));
+                file.write(QByteArray("\x5a\xc3\x17\x88 not a page ").repeated(int(page / 16)));
+            }
         }
         const QByteArray before = fileBytes(path);
 
@@ -559,6 +545,48 @@ private slots:
         QCOMPARE(row.port, 119);
         QCOMPARE(row.security, QStringLiteral("None"));
         QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 2);
+    }
+
+    // A file of the layout before ports already holds names as the server's bytes: its
+    // upgrade adds the server columns and leaves every name byte for byte as it was, non-ASCII
+    // text included (read as Latin-1 it would become other bytes).
+    void secondLayoutKeepsNamesByteForByte()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, QStringLiteral("rw-layout-1.sql")));
+        {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('One')"));
+            QVERIFY(q.prepare("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, ?)"));
+            const QVariantList names = {QStringLiteral("alt.\u00e9t\u00e9"),
+                                        QStringLiteral("alt.caf\u00c3\u00a9"),
+                                        QByteArray("alt.caf\xE9"), QStringLiteral("misc.test")};
+            for (const QVariant& name : names) {
+                q.addBindValue(name);
+                q.addBindValue(QStringLiteral("Y"));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            q.finish();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+        const QStringList before = [&] {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            const QStringList rows = storedRows(db);
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+            return rows;
+        }();
+        QVERIFY(before.contains("1|1|text|" + QByteArray("alt.\xC3\xA9t\xC3\xA9").toHex().toUpper()
+                                + "|Y|NULL|NULL"));
+
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        QVERIFY(serverColumns(db).contains(QStringLiteral("Port")));
+        QCOMPARE(storedRows(db), before);
     }
 
     // A database of the first layout that another program holds locked still opens; the upgrade

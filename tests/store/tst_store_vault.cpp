@@ -1,8 +1,11 @@
 // Server passwords at rest: sealed in the database file, opened only on reading.
 #include "store/DatabaseConnection.h"
+#include "store/DatabaseOpening.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
+#include "LayoutFiles.h"
+#include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 
 #include <QDir>
@@ -13,6 +16,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +29,17 @@ QString storedPassword(QSqlDatabase& db, int serverID)
     q.prepare(QStringLiteral("SELECT Password FROM tblServers WHERE ServerID = ?"));
     q.addBindValue(serverID);
     return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+}
+
+// The bytes of rw.mdb, rw.mdb-wal and rw.mdb-shm, each as it is on the disk now.
+QList<QByteArray> databaseFileBytes(const QString& path)
+{
+    QList<QByteArray> out;
+    for (const QString& name : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        QFile file(name);
+        out << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return out;
 }
 
 } // namespace
@@ -87,6 +102,77 @@ private slots:
         QVERIFY(bytes.contains("news.example")); // the rest of the row is there in clear
         QVERIFY(!bytes.contains(kSecret.toUtf8()));
         QVERIFY(!bytes.contains(kSecret.left(8).toUtf8()));
+    }
+
+    // A file written by an older build holds clear passwords: in a server's row, in the free
+    // space a deleted server left (its SQLite did not zero what it deleted) and in the log
+    // frames that build wrote last. The first opening seals them, and then no byte of the
+    // clear passwords is left in rw.mdb, rw.mdb-wal or rw.mdb-shm, during the run or after.
+    void clearPasswordsSealedOnOpening_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::newRow("first layout") << "rw-layout-0.sql";
+        QTest::newRow("layout before ports") << "rw-layout-1.sql";
+        QTest::newRow("current layout") << "";
+    }
+    void clearPasswordsSealedOnOpening()
+    {
+        QFETCH(QString, schema);
+        cleanup();
+        dir_ = std::make_unique<TempProgramDir>();
+        const QString path = dir_->paths().databaseFile();
+        QVERIFY(schema.isEmpty() ? createDatabaseFile(path) : makeLayoutFile(path, schema));
+        const QString gone = QStringLiteral("Gone-pa55word-of-old");
+        const QString older = QStringLiteral("oldConnection");
+        QSqlDatabase old = openConnection(path, older);
+        QVERIFY(old.isOpen());
+        {
+            QSqlQuery q(old);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA secure_delete = OFF")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO tblServers (Description, address, "
+                                             "Username, Password) VALUES (?, 'h', 'u', ?)")));
+            // Enough deleted servers to leave whole pages free, not only gaps in a page.
+            QStringList passwords = {kSecret, QStringLiteral(" ")};
+            for (int i = 0; i < 200; ++i)
+                passwords << gone;
+            for (const QString& password : passwords) {
+                q.addBindValue(QStringLiteral("Server"));
+                q.addBindValue(password);
+                QVERIFY(q.exec());
+            }
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM tblServers WHERE ServerID > 2")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE tblServers SET address = 'news.example'")));
+        }
+        const QList<QByteArray> before = databaseFileBytes(path);
+        QVERIFY(before[0].contains(gone.toUtf8()) && before[1].contains(kSecret.toUtf8()));
+
+        ScriptedPrompter prompter;
+        QVERIFY(openDatabaseAtStartup(dir_->paths(), prompter, kConnection));
+        QVERIFY(prompter.calls.isEmpty());
+        old = QSqlDatabase();
+        closeConnection(older);
+        db_ = QSqlDatabase::database(kConnection);
+        PasswordVault vault(dir_->paths());
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(db_, vault, 1, row));
+        QCOMPARE(row.password, kSecret);
+        QVERIFY(PasswordVault::isProtected(storedPassword(db_, 1)));
+        QCOMPARE(storedPassword(db_, 2), QStringLiteral(" "));
+        QCOMPARE(row.address, QStringLiteral("news.example"));
+
+        auto checkNoTrace = [&](const char* when) {
+            const QList<QByteArray> files = databaseFileBytes(path);
+            for (const QByteArray& bytes : files)
+                for (const QString& password : {kSecret, gone})
+                    QVERIFY2(!bytes.contains(password.left(10).toUtf8()), when);
+            QVERIFY2(files[0].contains("news.example"), when);
+        };
+        checkNoTrace("while open");
+        db_ = QSqlDatabase();
+        closeConnection(kConnection);
+        checkNoTrace("after closing");
     }
 
     // A password stored before protection existed is read as it stands.
@@ -200,6 +286,72 @@ private slots:
         QVERIFY(again.protect(kSecret, stored));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), key);
+    }
+
+    // A key file that another user may read or write, or that another user owns, is secret no
+    // more: it is refused with its path and the command that mends it, and nothing is sealed or
+    // opened with it. The command given mends it.
+    void exposedKeyFileRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QString>("mend");
+        QTest::newRow("readable by all") << 0644 << false << "chmod 600 %1";
+        QTest::newRow("readable by the group") << 0640 << false << "chmod 600 %1";
+        QTest::newRow("writable by others") << 0602 << false << "chmod 600 %1";
+        QTest::newRow("group execute bit") << 0610 << false << "chmod 600 %1";
+        QTest::newRow("owned by another user") << 0600 << true << "sudo chown root %1";
+    }
+    void exposedKeyFileRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(QString, mend);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QString path = dir_->paths().keyFile();
+        QString sealed;
+        {
+            PasswordVault vault(dir_->paths());
+            QVERIFY(vault.protect(kSecret, sealed));
+        }
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        if (otherOwner)
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        const QByteArray key = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        PasswordVault vault(dir_->paths());
+        QString clear = QStringLiteral("left over");
+        QVERIFY(!vault.reveal(sealed, clear));
+        QVERIFY(clear.isEmpty());
+        QVERIFY2(vault.problem().contains(path), qPrintable(vault.problem()));
+        QVERIFY2(vault.problem().contains(QLatin1Char('"') + mend.arg(path) + QLatin1Char('"')),
+                 qPrintable(vault.problem()));
+        QString stored = QStringLiteral("left over");
+        QVERIFY(!vault.protect(kSecret, stored));
+        QVERIFY(stored.isEmpty());
+        // Saving a server says why, and stores nothing.
+        QString error;
+        int id = 0;
+        ServerRow row;
+        row.password = kSecret;
+        QVERIFY(!ServerStatements::insertServer(db_, vault, row, id, error));
+        QCOMPARE(error, vault.problem());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), key); // neither replaced nor changed
+
+        if (otherOwner)
+            QCOMPARE(::chown(name.constData(), 0, 0), 0);
+        else
+            QCOMPARE(::chmod(name.constData(), 0600), 0);
+        PasswordVault mended(dir_->paths());
+        QVERIFY(mended.reveal(sealed, clear));
+        QCOMPARE(clear, kSecret);
     }
 
     // Without a usable key nothing is stored: no row with a clear or unopenable password.
