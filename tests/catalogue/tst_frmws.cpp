@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -274,6 +275,48 @@ private slots:
         QTRY_VERIFY(!f.ws.isMinimized());
         QTRY_COMPARE(f.ws.windowTitle(), title);
         QCOMPARE(f.ws.width(), kMinimumWidth);
+    }
+
+    // The title a run set last stays whatever resizes the window afterwards: a window manager
+    // resizes a maximised window when it gets to it, after the run has set its title.
+    void runTitleStaysAfterLaterResizes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("resized by the user") << "resize";
+        QTest::newRow("late resize of the maximising") << "lateresize";
+        QTest::newRow("minimised and restored") << "minimise";
+    }
+    void runTitleStaysAfterLaterResizes()
+    {
+        QFETCH(QString, how);
+        CatalogueFixture f;
+        addListGroups(f, groupNames(2, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        f.wizard.hide();
+        f.ws.doPosts(settingsFor(fake.port()));
+        QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
+        if (how == "resize") {
+            f.ws.showNormal();
+            f.ws.resize(kMinimumWidth + 40, kHeightWithLog + 30);
+            QTRY_COMPARE(f.ws.width(), kMinimumWidth + 40);
+        } else if (how == "lateresize") {
+            QResizeEvent late(f.ws.size() + QSize(10, 10), f.ws.size());
+            QCoreApplication::sendEvent(&f.ws, &late);
+        } else {
+            f.ws.showMinimized();
+            QTRY_VERIFY(f.ws.isMinimized());
+            f.ws.setStatus(QStringLiteral("Done."));
+            f.ws.showNormal();
+            QTRY_VERIFY(!f.ws.isMinimized());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
+        // The next opening takes the resizing title again.
+        f.ws.Command6->click();
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        f.ws.resize(kMinimumWidth + 20, kHeightWithLog);
+        QTRY_COMPARE(f.ws.windowTitle(), QStringLiteral("Posting groups..."));
     }
 
     // Frames follow each other 0, 1, 2; the import shows its own three.
