@@ -9,6 +9,7 @@
 #include "store/GroupStatements.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -317,6 +318,49 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
         f.ws.resize(kMinimumWidth + 20, kHeightWithLog);
         QTRY_COMPARE(f.ws.windowTitle(), QStringLiteral("Posting groups..."));
+    }
+
+    // To a screen reader the log is a list whose items are its lines, the run's summary and a
+    // line not yet taken into the view included; the newest line is the selected one.
+    void logReadByAssistiveTechnology()
+    {
+        CatalogueFixture f;
+        addListGroups(f, groupNames(2, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        f.wizard.hide();
+        f.ws.doPosts(settingsFor(fake.port()));
+        QCoreApplication::processEvents();
+        QAccessibleInterface* log = QAccessible::queryAccessibleInterface(f.ws.List1);
+        QVERIFY(log);
+        QCOMPARE(log->role(), QAccessible::List);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&f.ws);
+        QVERIFY(window->indexOfChild(log) >= 0);
+        QCOMPARE(log->parent(), window);
+        const QStringList lines = f.logLines();
+        QVERIFY(lines.contains(QStringLiteral("POSTING COMPLETE")));
+        QVERIFY(lines.contains(QStringLiteral("   Total Posting Successes : 2")));
+        QCOMPARE(log->childCount(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QAccessibleInterface* line = log->child(i);
+            QVERIFY(line);
+            QCOMPARE(line->role(), QAccessible::ListItem);
+            QCOMPARE(line->text(QAccessible::Name), lines[i]);
+            QCOMPARE(log->indexOfChild(line), i);
+            QCOMPARE(line->parent(), log);
+            QCOMPARE(line->state().selected, i == lines.size() - 1);
+        }
+        QVERIFY(!log->child(lines.size()));
+        const QRect newest = log->child(lines.size() - 1)->rect();
+        QCOMPARE(log->childAt(newest.center().x(), newest.center().y()),
+                 log->child(lines.size() - 1));
+
+        f.ws.addLogLine(QStringLiteral("one line more"));
+        QCOMPARE(log->childCount(), lines.size() + 1);
+        QCOMPARE(log->child(lines.size())->text(QAccessible::Name), QStringLiteral("one line more"));
+        QAccessibleInterface* first = log->child(0);
+        f.ws.clearLog();
+        QCOMPARE(log->childCount(), 0);
+        QVERIFY(!first->isValid());
     }
 
     // Frames follow each other 0, 1, 2; the import shows its own three.
