@@ -154,6 +154,9 @@ void frmWS::openWindow()
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
     resize(px(kDesignedWidth), px(kDesignedHeight));
+    // The keyboard focus starts on the log, not on Cancel: a key meant for the window the work
+    // was started from (Space pressed twice on the post button) must not stop the work.
+    List1->setFocus(Qt::OtherFocusReason);
     Timer1->start();
 }
 
