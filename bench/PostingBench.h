@@ -41,6 +41,25 @@ inline ServerConnection clearConnection(quint16 port)
     return c;
 }
 
+// A new database whose server 1 has these groups, all in list 1.
+inline void createListDatabase(const ProgramPaths& paths, const QStringList& groups)
+{
+    createDatabaseFile(paths.databaseFile());
+    {
+        QSqlDatabase db = openConnection(paths.databaseFile(), QStringLiteral("bench"));
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(
+            QStringLiteral("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')"));
+        for (const QString& g : groups) {
+            q.addBindValue(g);
+            q.exec();
+        }
+        db.commit();
+    }
+    closeConnection(QStringLiteral("bench"));
+}
+
 struct ProgramRun {
     int attempts = 0;
     int failures = 0;
@@ -54,20 +73,7 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
                              const QList<QSslCertificate>& authorities = {})
 {
     TempProgramDir dir;
-    createDatabaseFile(dir.paths().databaseFile());
-    {
-        QSqlDatabase db = openConnection(dir.paths().databaseFile(), QStringLiteral("bench"));
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')"));
-        for (const QString& g : groups) {
-            q.addBindValue(g);
-            q.exec();
-        }
-        db.commit();
-    }
-    closeConnection(QStringLiteral("bench"));
+    createListDatabase(dir.paths(), groups);
 
     ScriptedPrompter prompter;
     EventPump pump;

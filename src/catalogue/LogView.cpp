@@ -1,6 +1,9 @@
 #include "catalogue/LogView.h"
 
+#include "catalogue/LogViewAccessible.h"
+
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
@@ -86,6 +89,11 @@ LogView::LogView(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     fitRowHeight();
+    static const bool accessible = [] {
+        QAccessible::installFactory(logViewAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // Every pass of the event loop (every pump, every round of a wait) begins with one of
     // these signals; the new lines are taken in then. (Posting an event for it would wake the
     // event loop through the system once more for every line.)
@@ -110,11 +118,27 @@ void LogView::followNewLines()
 {
     if (newLines_.isEmpty())
         return;
+    const int first = lines_->rowCount();
     lines_->invisibleRootItem()->appendRows(newLines_);
     newLines_.clear();
     updateGeometries();
     setCurrentRow(lines_->rowCount() - 1);
     viewport()->update();
+    if (QAccessible::isActive())
+        tellAssistiveTechnology(first, lines_->rowCount() - 1);
+}
+
+// The new lines are there and the newest is the selected one.
+void LogView::tellAssistiveTechnology(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        QAccessibleEvent created(this, QAccessible::ObjectCreated);
+        created.setChild(row);
+        QAccessible::updateAccessibility(&created);
+    }
+    QAccessibleEvent selected(this, QAccessible::Selection);
+    selected.setChild(last);
+    QAccessible::updateAccessibility(&selected);
 }
 
 void LogView::clear()
@@ -126,6 +150,10 @@ void LogView::clear()
     horizontalScrollBar()->setValue(0);
     updateGeometries();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent emptied(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&emptied);
+    }
 }
 
 int LogView::count() const

@@ -11,7 +11,8 @@
 // last time, selects the newest and scrolls it into view once, at the next pass of the event
 // loop, so a burst of lines between two pumps costs one selection, not one each.
 //
-// The lines are held in a QStandardItemModel, so they read like a list widget's items.
+// The lines are held in a QStandardItemModel, so they read like a list widget's items. To
+// assistive technology the log is a list of its lines (LogViewAccessible).
 #include <QAbstractItemView>
 #include <QList>
 #include <QStandardItem>
@@ -57,6 +58,8 @@ private:
     // Takes the lines added since the last time into the view, selects the newest, scrolls it
     // into view.
     void followNewLines();
+    // Tells a screen reader of the lines added in these rows.
+    void tellAssistiveTechnology(int first, int last);
     // The rows that fit wholly in the viewport (at least 1).
     int rowsInView() const;
     int firstRowInView() const;

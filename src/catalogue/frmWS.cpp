@@ -150,9 +150,13 @@ void frmWS::openWindow()
     Command6->setText(QStringLiteral("&Cancel"));
     cmdDetails->setText(QStringLiteral("No &Details"));
     setWindowTitle(QStringLiteral("Downloading Groups From Server..."));
+    workTitle_.clear();
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
     resize(px(kDesignedWidth), px(kDesignedHeight));
+    // The keyboard focus starts on the log, not on Cancel: a key meant for the window the work
+    // was started from (Space pressed twice on the post button) must not stop the work.
+    List1->setFocus(Qt::OtherFocusReason);
     Timer1->start();
 }
 
@@ -200,8 +204,13 @@ void frmWS::applySizeRules()
 {
     if (isMinimized())
         return;
-    setWindowTitle(conv_.s.gettingGroups ? QStringLiteral("Downloading groups...")
-                                         : QStringLiteral("Posting groups..."));
+    // A window manager resizes the window when it gets to it (after a maximising, say), which
+    // may be after the work has set its title: the work's title stays.
+    if (!workTitle_.isEmpty())
+        setWindowTitle(workTitle_);
+    else
+        setWindowTitle(conv_.s.gettingGroups ? QStringLiteral("Downloading groups...")
+                                             : QStringLiteral("Posting groups..."));
     if (width() < px(kMinimumWidth))
         resize(px(kMinimumWidth), height());
     layoutControls();
@@ -340,6 +349,7 @@ void frmWS::setStatus(const QString& text)
 
 void frmWS::setTitle(const QString& text)
 {
+    workTitle_ = text;
     setWindowTitle(text);
 }
 

@@ -99,7 +99,8 @@ protected:
 private:
     void buildControls();
     void openWindow();
-    // The resizing rules: nothing while minimised; the title; the minimum width; the layout.
+    // The resizing rules: nothing while minimised; the title (the work's own, once it set one);
+    // the minimum width; the layout.
     void applySizeRules();
     void layoutControls();
     // Lets a pending resize (after a change of window state) run now, so the code that follows
@@ -114,6 +115,7 @@ private:
     GroupDownload download_;
     bool opened_ = false; // shown since the last closing
     int fullBarWidth_ = 0;
+    QString workTitle_;          // the title the work set last since the opening
     QElapsedTimer sinceRepaint_; // since the window last painted what changed
     QTimer repaintLater_;        // paints what changed once a frame's time has passed
 };

@@ -9,9 +9,11 @@
 #include "store/GroupStatements.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -274,6 +276,91 @@ private slots:
         QTRY_VERIFY(!f.ws.isMinimized());
         QTRY_COMPARE(f.ws.windowTitle(), title);
         QCOMPARE(f.ws.width(), kMinimumWidth);
+    }
+
+    // The title a run set last stays whatever resizes the window afterwards: a window manager
+    // resizes a maximised window when it gets to it, after the run has set its title.
+    void runTitleStaysAfterLaterResizes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("resized by the user") << "resize";
+        QTest::newRow("late resize of the maximising") << "lateresize";
+        QTest::newRow("minimised and restored") << "minimise";
+    }
+    void runTitleStaysAfterLaterResizes()
+    {
+        QFETCH(QString, how);
+        CatalogueFixture f;
+        addListGroups(f, groupNames(2, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        f.wizard.hide();
+        f.ws.doPosts(settingsFor(fake.port()));
+        QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
+        if (how == "resize") {
+            f.ws.showNormal();
+            f.ws.resize(kMinimumWidth + 40, kHeightWithLog + 30);
+            QTRY_COMPARE(f.ws.width(), kMinimumWidth + 40);
+        } else if (how == "lateresize") {
+            QResizeEvent late(f.ws.size() + QSize(10, 10), f.ws.size());
+            QCoreApplication::sendEvent(&f.ws, &late);
+        } else {
+            f.ws.showMinimized();
+            QTRY_VERIFY(f.ws.isMinimized());
+            f.ws.setStatus(QStringLiteral("Done."));
+            f.ws.showNormal();
+            QTRY_VERIFY(!f.ws.isMinimized());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
+        // The next opening takes the resizing title again.
+        f.ws.Command6->click();
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        f.ws.resize(kMinimumWidth + 20, kHeightWithLog);
+        QTRY_COMPARE(f.ws.windowTitle(), QStringLiteral("Posting groups..."));
+    }
+
+    // To a screen reader the log is a list whose items are its lines, the run's summary and a
+    // line not yet taken into the view included; the newest line is the selected one.
+    void logReadByAssistiveTechnology()
+    {
+        CatalogueFixture f;
+        addListGroups(f, groupNames(2, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        f.wizard.hide();
+        f.ws.doPosts(settingsFor(fake.port()));
+        QCoreApplication::processEvents();
+        QAccessibleInterface* log = QAccessible::queryAccessibleInterface(f.ws.List1);
+        QVERIFY(log);
+        QCOMPARE(log->role(), QAccessible::List);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&f.ws);
+        QVERIFY(window->indexOfChild(log) >= 0);
+        QCOMPARE(log->parent(), window);
+        const QStringList lines = f.logLines();
+        QVERIFY(lines.contains(QStringLiteral("POSTING COMPLETE")));
+        QVERIFY(lines.contains(QStringLiteral("   Total Posting Successes : 2")));
+        QCOMPARE(log->childCount(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QAccessibleInterface* line = log->child(i);
+            QVERIFY(line);
+            QCOMPARE(line->role(), QAccessible::ListItem);
+            QCOMPARE(line->text(QAccessible::Name), lines[i]);
+            QCOMPARE(log->indexOfChild(line), i);
+            QCOMPARE(line->parent(), log);
+            QCOMPARE(line->state().selected, i == lines.size() - 1);
+        }
+        QVERIFY(!log->child(lines.size()));
+        const QRect newest = log->child(lines.size() - 1)->rect();
+        QCOMPARE(log->childAt(newest.center().x(), newest.center().y()),
+                 log->child(lines.size() - 1));
+
+        f.ws.addLogLine(QStringLiteral("one line more"));
+        QCOMPARE(log->childCount(), lines.size() + 1);
+        QCOMPARE(log->child(lines.size())->text(QAccessible::Name), QStringLiteral("one line more"));
+        QAccessibleInterface* first = log->child(0);
+        f.ws.clearLog();
+        QCOMPARE(log->childCount(), 0);
+        QVERIFY(!first->isValid());
     }
 
     // Frames follow each other 0, 1, 2; the import shows its own three.
