@@ -1,6 +1,7 @@
 // Times the opening of rw.mdb at start-up, its quick check included, over a file of 1,000,000
 // groups (or the number given), against a reference in the same run: one full scan of the
-// groups (count(*)), the least any check of every row costs.
+// groups (count(*)), the least any check of every row costs. Last, the one opening of a file
+// that still holds a clear password, which seals it and rebuilds the file.
 #include "common/EventPump.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
@@ -76,5 +77,18 @@ int main(int argc, char** argv)
         });
         closeConnection(main);
     }
+    // Once per file: an older file's clear password is sealed and the file rebuilt.
+    {
+        QSqlDatabase db = openConnection(path, QStringLiteral("fill"));
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO tblServers (Description, Password) "
+                                          "VALUES ('Old', 'clear-password')"));
+        db = QSqlDatabase();
+        closeConnection(QStringLiteral("fill"));
+    }
+    timed("opening that seals a clear password", [&] {
+        return openDatabaseAtStartup(paths, prompter, main) ? QStringLiteral("opened")
+                                                            : QStringLiteral("refused");
+    });
+    closeConnection(main);
     return prompter.calls.isEmpty() ? 0 : 1;
 }
