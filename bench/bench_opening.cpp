@@ -9,6 +9,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "TimedStep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,14 +20,6 @@
 #include <functional>
 
 namespace {
-
-void timed(const char* what, const std::function<QString()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QString result = work();
-    std::printf("%-44s %8.1f ms   %s\n", what, timer.nsecsElapsed() / 1e6, qPrintable(result));
-}
 
 QString firstValue(const QString& connection, const QString& sql)
 {

@@ -132,6 +132,19 @@ class TestStoreOpening : public QObject {
 
     const ProgramPaths& paths() const { return dir_->paths(); }
 
+    // Opens the file as the program does, without a word; it then has the current layout with
+    // each server column once.
+    void openAtCurrentLayout()
+    {
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        const QStringList columns = serverColumns(db);
+        for (const char* column : {"Port", "Security", "TrustedCertificate"})
+            QVERIFY2(columns.count(QLatin1String(column)) == 1, column);
+    }
+
 private slots:
     void init()
     {
@@ -519,13 +532,10 @@ private slots:
         addGroups(openConnection(path, QStringLiteral("groups")), 1, 2);
         closeConnection(QStringLiteral("groups"));
 
-        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
-        QVERIFY(prompter_.calls.isEmpty());
+        openAtCurrentLayout();
+        if (QTest::currentTestFailed())
+            return;
         QSqlDatabase db = QSqlDatabase::database(kMain);
-        QCOMPARE(layoutVersion(db), kLayoutVersion);
-        const QStringList columns = serverColumns(db);
-        for (const char* column : {"Port", "Security", "TrustedCertificate"})
-            QVERIFY2(columns.contains(QLatin1String(column)), column);
         QList<ServerListEntry> servers;
         QVERIFY(ServerStatements::readServerList(db, servers));
         QCOMPARE(servers.size(), 2);
@@ -634,13 +644,10 @@ private slots:
             closeConnection(QStringLiteral("other"));
         }
 
-        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
-        QVERIFY(prompter_.calls.isEmpty());
+        openAtCurrentLayout();
+        if (QTest::currentTestFailed())
+            return;
         QSqlDatabase db = QSqlDatabase::database(kMain);
-        QCOMPARE(layoutVersion(db), kLayoutVersion);
-        const QStringList columns = serverColumns(db);
-        for (const char* column : {"Port", "Security", "TrustedCertificate"})
-            QVERIFY2(columns.count(QLatin1String(column)) == 1, column);
         // Every name is the server's bytes, as UTF-8 text.
         QCOMPARE(storedRows(db),
                  (QStringList{"1|1|text|" + server.toHex().toUpper() + "|Y|NULL|NULL",
