@@ -19,7 +19,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
 
@@ -223,16 +222,17 @@ private slots:
         qInfo("a whole upgrade took %lld ms", full);
 
         QStringList seen;
-        for (const int percent : {2, 10, 20, 30, 40, 50, 60, 70, 80, 90, 97}) {
+        for (const int percent : {5, 15, 25, 35, 45, 55, 60, 65, 70, 75, 80, 85, 90}) {
             TempProgramDir dir;
             const QString path = dir.paths().databaseFile();
             QVERIFY(copyFile(templateFile_, path));
             QProcess helper;
             QVERIFY(startHelper(helper, dir));
-            QThread::msleep(static_cast<unsigned long>(full * percent / 100));
-            const bool stillWorking = helper.state() == QProcess::Running;
-            helper.kill();
-            QVERIFY(helper.waitForFinished(10000));
+            const bool stillWorking = !helper.waitForFinished(int(full * percent / 100));
+            if (stillWorking) {
+                helper.kill();
+                QVERIFY(helper.waitForFinished(10000));
+            }
 
             const Content after = contentOf(path);
             verifyOldOrNewWhole(after);
