@@ -1,6 +1,7 @@
 // Times the opening of rw.mdb at start-up, its quick check included, over a file of 1,000,000
 // groups (or the number given), against a reference in the same run: one full scan of the
-// groups (count(*)), the least any check of every row costs.
+// groups (count(*)), the least any check of every row costs. Last, the one opening of a file
+// that still holds a clear password, which seals it and rebuilds the file.
 #include "common/EventPump.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
@@ -8,6 +9,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "TimedStep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,14 +20,6 @@
 #include <functional>
 
 namespace {
-
-void timed(const char* what, const std::function<QString()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QString result = work();
-    std::printf("%-44s %8.1f ms   %s\n", what, timer.nsecsElapsed() / 1e6, qPrintable(result));
-}
 
 QString firstValue(const QString& connection, const QString& sql)
 {
@@ -76,5 +70,18 @@ int main(int argc, char** argv)
         });
         closeConnection(main);
     }
+    // Once per file: an older file's clear password is sealed and the file rebuilt.
+    {
+        QSqlDatabase db = openConnection(path, QStringLiteral("fill"));
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO tblServers (Description, Password) "
+                                          "VALUES ('Old', 'clear-password')"));
+        db = QSqlDatabase();
+        closeConnection(QStringLiteral("fill"));
+    }
+    timed("opening that seals a clear password", [&] {
+        return openDatabaseAtStartup(paths, prompter, main) ? QStringLiteral("opened")
+                                                            : QStringLiteral("refused");
+    });
+    closeConnection(main);
     return prompter.calls.isEmpty() ? 0 : 1;
 }

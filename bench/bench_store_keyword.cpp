@@ -8,6 +8,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "TimedStep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,18 +16,6 @@
 
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-void timed(const char* what, const std::function<QString()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QString result = work();
-    std::printf("%-44s %8.1f ms   %s\n", what, timer.nsecsElapsed() / 1e6, qPrintable(result));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

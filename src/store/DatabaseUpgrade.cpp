@@ -3,6 +3,7 @@
 #include "store/GroupName.h"
 
 #include <QList>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -61,47 +62,120 @@ bool restoreServerBytes(QSqlDatabase& db, QString& error)
     return true;
 }
 
+// How the key on (ServerID, Details) compares names: exactly (layout 1 on), without regard to
+// case (the first layout, whose names were read as Latin-1), or not at all (no key).
+enum class NameKey { Exact, CaseFolding, Missing };
+
+NameKey nameKeyOf(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("PRAGMA index_xinfo(ixMasterServerDetails)")))
+        while (q.next())
+            if (q.value(5).toInt() == 1 && q.value(2).toString().compare(
+                                               QStringLiteral("Details"), Qt::CaseInsensitive)
+                                               == 0)
+                return q.value(4).toString().compare(QStringLiteral("BINARY"),
+                                                     Qt::CaseInsensitive)
+                               == 0
+                           ? NameKey::Exact
+                           : NameKey::CaseFolding;
+    return NameKey::Missing;
+}
+
+bool lacksExactNames(QSqlDatabase& db)
+{
+    return nameKeyOf(db) != NameKey::Exact;
+}
+
 // Layout 1. The old key goes first: while names are restored one by one, two of them may
-// briefly be equal (alt.café as the server's UTF-8, and as a Latin-1 name read wrongly).
+// briefly be equal (alt.café as the server's UTF-8, and as a Latin-1 name read wrongly). Only
+// a case-folding key shows names read as Latin-1; without any key the names are left alone.
 bool upgradeToExactNames(QSqlDatabase& db, QString& error)
 {
+    const bool latin1Names = nameKeyOf(db) == NameKey::CaseFolding;
     return run(db, QStringLiteral("DROP INDEX IF EXISTS ixMasterServerDetails"), error)
-           && restoreServerBytes(db, error)
+           && (!latin1Names || restoreServerBytes(db, error))
            && run(db,
                   QStringLiteral("CREATE UNIQUE INDEX ixMasterServerDetails ON tblMaster "
                                  "(ServerID, Details COLLATE BINARY)"),
                   error);
 }
 
-// Layout 2. The servers that are there were reached on port 119 in the clear.
-bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
+// The columns of layout 2 and how each is added to a file that lacks it. The servers that are
+// there were reached on port 119 in the clear.
+struct AddedColumn {
+    const char* name;
+    const char* definition;
+};
+constexpr AddedColumn kServerConnectionColumns[] = {
+    {"Port", "INTEGER NOT NULL DEFAULT 119"},
+    {"Security", "TEXT NOT NULL DEFAULT 'None' COLLATE NOCASE"},
+    {"TrustedCertificate", "TEXT"},
+};
+
+QStringList serverColumns(QSqlDatabase& db)
 {
-    return run(db, QStringLiteral("ALTER TABLE tblServers ADD COLUMN Port INTEGER NOT NULL "
-                                  "DEFAULT 119"),
-               error)
-           && run(db, QStringLiteral("ALTER TABLE tblServers ADD COLUMN Security TEXT NOT NULL "
-                                     "DEFAULT 'None' COLLATE NOCASE"),
-                  error)
-           && run(db, QStringLiteral("ALTER TABLE tblServers ADD COLUMN TrustedCertificate TEXT"),
-                  error);
+    QStringList names;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("PRAGMA table_info(tblServers)")))
+        while (q.next())
+            names << q.value(1).toString();
+    return names;
 }
 
-// Each step brings a file of the layout before it up to its own number.
+bool lacksServerConnections(QSqlDatabase& db)
+{
+    const QStringList names = serverColumns(db);
+    return !std::all_of(std::begin(kServerConnectionColumns), std::end(kServerConnectionColumns),
+                        [&](const AddedColumn& c) {
+                            return names.contains(QLatin1String(c.name), Qt::CaseInsensitive);
+                        });
+}
+
+// Layout 2: adds whichever of the columns the file lacks.
+bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
+{
+    const QStringList names = serverColumns(db);
+    for (const AddedColumn& column : kServerConnectionColumns)
+        if (!names.contains(QLatin1String(column.name), Qt::CaseInsensitive)
+            && !run(db,
+                    QStringLiteral("ALTER TABLE tblServers ADD COLUMN %1 %2")
+                        .arg(QLatin1String(column.name), QLatin1String(column.definition)),
+                    error))
+            return false;
+    return true;
+}
+
+// Each step brings a file that lacks what its layout added up to that layout. A file is judged
+// by what it holds, not by its number alone: a file labelled wrongly still gets what it lacks,
+// and never a step again that it has had.
 struct UpgradeStep {
     int layout;
+    bool (*lacking)(QSqlDatabase&);
     bool (*apply)(QSqlDatabase&, QString&);
 };
 constexpr UpgradeStep kSteps[] = {
-    {1, upgradeToExactNames},
-    {2, upgradeToServerConnections},
+    {1, lacksExactNames, upgradeToExactNames},
+    {2, lacksServerConnections, upgradeToServerConnections},
 };
 static_assert(std::size(kSteps) == kLayoutVersion, "one upgrade step a layout number");
 
-// The steps a file of layout `version` needs, in order.
-bool applySteps(QSqlDatabase& db, int version, QString& error)
+// The steps the file lacks, in order.
+QList<const UpgradeStep*> lackingSteps(QSqlDatabase& db)
 {
+    QList<const UpgradeStep*> steps;
     for (const UpgradeStep& step : kSteps)
-        if (step.layout > version && !step.apply(db, error))
+        if (step.lacking(db))
+            steps << &step;
+    return steps;
+}
+
+bool applySteps(QSqlDatabase& db, const QList<const UpgradeStep*>& steps, QString& error)
+{
+    for (const UpgradeStep* step : steps)
+        if (!step->apply(db, error))
             return false;
     return true;
 }
@@ -120,13 +194,17 @@ bool upgradeDatabase(QSqlDatabase& db, QString* error)
 {
     QString why;
     const int version = layoutVersion(db);
+    const QList<const UpgradeStep*> steps = lackingSteps(db);
     if (version < 0) {
         why = QStringLiteral("the layout number cannot be read");
-    } else if (version < kLayoutVersion) {
+    } else if (!steps.isEmpty() || version < kLayoutVersion) {
         if (!db.transaction()) {
             why = db.lastError().text();
-        } else if (applySteps(db, version, why)
-                   && run(db, QStringLiteral("PRAGMA user_version = %1").arg(kLayoutVersion), why)
+        } else if (applySteps(db, steps, why)
+                   && run(db,
+                          QStringLiteral("PRAGMA user_version = %1")
+                              .arg(std::max(version, kLayoutVersion)),
+                          why)
                    && !db.commit()) {
             why = db.lastError().text();
         }

@@ -14,7 +14,8 @@ inline constexpr int kLayoutVersion = 2;
 // The layout number of the file open on `db`; -1 when it cannot be read.
 int layoutVersion(const QSqlDatabase& db);
 
-// Upgrades the file open on `db` when its layout number is lower than kLayoutVersion, in one
-// transaction, so a failure leaves the file as it was; rows and list flags are kept. False,
-// with the engine's words in `error`, when the upgrade failed.
+// Upgrades the file open on `db` when it lacks part of the current layout (judged by the key's
+// collation and the columns it holds) or its layout number is lower than kLayoutVersion, in
+// one transaction, so a failure leaves the file as it was; rows and list flags are kept.
+// False, with the engine's words in `error`, when the upgrade failed.
 bool upgradeDatabase(QSqlDatabase& db, QString* error = nullptr);

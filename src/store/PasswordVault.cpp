@@ -40,9 +40,10 @@ QString userName()
 
 // Reads a key file of exactly the key's size. A key that another user owns or may read is not
 // secret any more: it is refused, with the command that mends it. Returns the problem, or an
-// empty text.
-QString readKeyFile(const QString& path, QByteArray& key)
+// empty text; `cutShort` tells a file shorter than a key.
+QString readKeyFile(const QString& path, QByteArray& key, bool& cutShort)
 {
+    cutShort = false;
     const QString unreadable = QStringLiteral("the key file %1 could not be read").arg(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -63,6 +64,7 @@ QString readKeyFile(const QString& path, QByteArray& key)
         key.resize(int(crypto_secretbox_KEYBYTES) + 1);
         const ssize_t got = ::read(fd, key.data(), size_t(key.size()));
         key.resize(got < 0 ? 0 : int(got));
+        cutShort = got >= 0 && key.size() < int(crypto_secretbox_KEYBYTES);
         if (key.size() != int(crypto_secretbox_KEYBYTES))
             problem = unreadable;
     }
@@ -124,7 +126,12 @@ bool PasswordVault::loadKey(bool mayCreate)
         }
     }
     QByteArray key;
-    problem_ = readKeyFile(keyPath_, key);
+    bool cutShort = false;
+    problem_ = readKeyFile(keyPath_, key, cutShort);
+    // A key file shorter than a key was cut off while it was being made (the program ended
+    // then), so nothing was ever sealed with it: sealing makes it anew.
+    if (cutShort && mayCreate && QFile::remove(keyPath_) && createKeyFile(keyPath_))
+        problem_ = readKeyFile(keyPath_, key, cutShort);
     if (!problem_.isEmpty())
         return false;
     key_ = key;

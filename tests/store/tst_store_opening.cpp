@@ -132,6 +132,19 @@ class TestStoreOpening : public QObject {
 
     const ProgramPaths& paths() const { return dir_->paths(); }
 
+    // Opens the file as the program does, without a word; it then has the current layout with
+    // each server column once.
+    void openAtCurrentLayout()
+    {
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QCOMPARE(layoutVersion(db), kLayoutVersion);
+        const QStringList columns = serverColumns(db);
+        for (const char* column : {"Port", "Security", "TrustedCertificate"})
+            QVERIFY2(columns.count(QLatin1String(column)) == 1, column);
+    }
+
 private slots:
     void init()
     {
@@ -519,13 +532,10 @@ private slots:
         addGroups(openConnection(path, QStringLiteral("groups")), 1, 2);
         closeConnection(QStringLiteral("groups"));
 
-        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
-        QVERIFY(prompter_.calls.isEmpty());
+        openAtCurrentLayout();
+        if (QTest::currentTestFailed())
+            return;
         QSqlDatabase db = QSqlDatabase::database(kMain);
-        QCOMPARE(layoutVersion(db), kLayoutVersion);
-        const QStringList columns = serverColumns(db);
-        for (const char* column : {"Port", "Security", "TrustedCertificate"})
-            QVERIFY2(columns.contains(QLatin1String(column)), column);
         QList<ServerListEntry> servers;
         QVERIFY(ServerStatements::readServerList(db, servers));
         QCOMPARE(servers.size(), 2);
@@ -587,6 +597,71 @@ private slots:
         QCOMPARE(layoutVersion(db), kLayoutVersion);
         QVERIFY(serverColumns(db).contains(QStringLiteral("Port")));
         QCOMPARE(storedRows(db), before);
+    }
+
+    // A file whose layout number does not tell what it holds is judged by its content: the
+    // key's collation and the columns. Whatever its label, it gets what it lacks, never a step
+    // it has had, and carries the current number afterwards.
+    void mislabelledFileJudgedByContent_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<int>("label");
+        QTest::addColumn<bool>("withoutKey");
+        QTest::newRow("first layout labelled 1") << "rw-layout-0.sql" << 1 << false;
+        QTest::newRow("first layout labelled 2") << "rw-layout-0.sql" << 2 << false;
+        QTest::newRow("layout before ports labelled 0") << "rw-layout-1.sql" << 0 << false;
+        QTest::newRow("layout before ports labelled 2") << "rw-layout-1.sql" << 2 << false;
+        QTest::newRow("current layout labelled 1") << "" << 1 << false;
+        // Without a key nothing shows how its names were read: they are left as they are.
+        QTest::newRow("layout before ports without its key, labelled 0")
+            << "rw-layout-1.sql" << 0 << true;
+    }
+    void mislabelledFileJudgedByContent()
+    {
+        QFETCH(QString, schema);
+        QFETCH(int, label);
+        QFETCH(bool, withoutKey);
+        const QString path = paths().databaseFile();
+        QVERIFY(schema.isEmpty() ? createDatabaseFile(path) : makeLayoutFile(path, schema));
+        // The first layout read names as Latin-1; later ones keep the server's UTF-8.
+        const bool latin1Names = schema == QLatin1String("rw-layout-0.sql");
+        const QByteArray server = "alt.\xC3\xA9t\xC3\xA9";
+        const QString stored = latin1Names ? QString::fromLatin1(server) : QString::fromUtf8(server);
+        {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('One')"));
+            QVERIFY(q.prepare("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')"));
+            for (const QString& name : {stored, QStringLiteral("alt.Case.test")}) {
+                q.addBindValue(name);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(label)));
+            if (withoutKey)
+                QVERIFY(q.exec(QStringLiteral("DROP INDEX ixMasterServerDetails")));
+            q.finish();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+
+        openAtCurrentLayout();
+        if (QTest::currentTestFailed())
+            return;
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        // Every name is the server's bytes, as UTF-8 text.
+        QCOMPARE(storedRows(db),
+                 (QStringList{"1|1|text|" + server.toHex().toUpper() + "|Y|NULL|NULL",
+                              "2|1|text|" + QByteArray("alt.Case.test").toHex().toUpper()
+                                  + "|Y|NULL|NULL"}));
+        // The key compares names exactly.
+        GroupAppender appender(db, 1);
+        QCOMPARE(appender.append("alt.case.test"), GroupAppender::Outcome::Stored);
+        QCOMPARE(appender.append(server), GroupAppender::Outcome::Known);
+        PasswordVault vault(paths());
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(db, vault, 1, row));
+        QCOMPARE(row.port, 119);
+        QCOMPARE(row.security, QStringLiteral("None"));
     }
 
     // A database of the first layout that another program holds locked still opens; the upgrade

@@ -354,6 +354,47 @@ private slots:
         QCOMPARE(clear, kSecret);
     }
 
+    // A key file shorter than a key was cut off while it was being made: nothing was sealed
+    // with it, so sealing makes it anew; a longer one is not ours to replace.
+    void keyFileOfTheWrongSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("madeAnew");
+        QTest::newRow("empty") << 0 << true;
+        QTest::newRow("one byte short") << 31 << true;
+        QTest::newRow("one byte long") << 33 << false;
+    }
+    void keyFileOfTheWrongSize()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, madeAnew);
+        const QString path = dir_->paths().keyFile();
+        const QByteArray bytes(size, '\x11');
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        PasswordVault vault(dir_->paths());
+        QString stored;
+        QCOMPARE(vault.protect(kSecret, stored), madeAnew);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        if (!madeAnew) {
+            QCOMPARE(now, bytes);
+            QVERIFY2(vault.problem().contains(path), qPrintable(vault.problem()));
+            return;
+        }
+        QCOMPARE(now.size(), 32);
+        PasswordVault again(dir_->paths());
+        QString clear;
+        QVERIFY(again.reveal(stored, clear));
+        QCOMPARE(clear, kSecret);
+    }
+
     // Without a usable key nothing is stored: no row with a clear or unopenable password.
     void noKeyNoWrite()
     {
