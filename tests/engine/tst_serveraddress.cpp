@@ -1,5 +1,6 @@
 // Server addresses as the user types them, the ports and the security names, as tables.
 #include "engine/ServerAddress.h"
+#include "store/ServerRow.h"
 
 #include <QtTest>
 
@@ -64,6 +65,47 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, port);
         QCOMPARE(int(parsePort(text).value_or(0)), port);
+    }
+
+    // How a stored row is reached: a port written in its address wins over the Port column (a
+    // row from before that column holds its default, 119); a Port that is no port gives the
+    // usual one of the security.
+    void endpoints_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("storedPort");
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host:563 in an old row") << "news.example:563" << 119 << "None"
+                                                << "news.example" << 563;
+        QTest::newRow("[::1]:1119") << "[::1]:1119" << 119 << "None" << "::1" << 1119;
+        QTest::newRow("port 0, TLS") << "news.example" << 0 << "TLS" << "news.example" << 563;
+        QTest::newRow("port 0, STARTTLS") << "news.example" << 0 << "STARTTLS"
+                                          << "news.example" << 119;
+        QTest::newRow("port 70000, TLS") << "news.example" << 70000 << "TLS" << "news.example"
+                                         << 563;
+        QTest::newRow("the Port column") << "news.example" << 8119 << "STARTTLS"
+                                         << "news.example" << 8119;
+        QTest::newRow("blanks around") << " 127.0.0.1 " << 1119 << "None" << "127.0.0.1" << 1119;
+    }
+    void endpoints()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, storedPort);
+        QFETCH(QString, security);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        ServerRow row;
+        row.address = address;
+        row.port = storedPort;
+        row.security = security;
+        row.trustedCertificate = QStringLiteral(" AB:CD ");
+        const ServerEndpoint e = endpointOf(row);
+        QCOMPARE(e.host, host);
+        QCOMPARE(int(e.connection.port), port);
+        QCOMPARE(e.connection.security, securityFromName(security));
+        QCOMPARE(e.connection.trustedCertificate, QStringLiteral("AB:CD"));
     }
 
     void securities()
