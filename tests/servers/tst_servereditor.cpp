@@ -539,6 +539,54 @@ private slots:
         QCOMPARE(row.port, int(ok ? typed.port() : saved.port()));
     }
 
+    // A trusted certificate belongs to the host, port and security it was trusted for: OK with
+    // any of them changed drops it; the same endpoint (the host's case aside) keeps it.
+    void changedEndpointDropsTheCertificate_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("unchanged") << "news.example" << "8563" << "TLS" << true;
+        QTest::newRow("host in capitals") << "NEWS.Example" << "8563" << "TLS" << true;
+        QTest::newRow("port named in the address") << "news.example:8563" << "8563" << "TLS"
+                                                   << true;
+        QTest::newRow("another host") << "news2.example" << "8563" << "TLS" << false;
+        QTest::newRow("another port") << "news.example" << "563" << "TLS" << false;
+        QTest::newRow("another security") << "news.example" << "8563" << "STARTTLS" << false;
+    }
+    void changedEndpointDropsTheCertificate()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(QString, security);
+        QFETCH(bool, kept);
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
+        const QString pin = QStringLiteral("CD:").repeated(31) + QStringLiteral("CD");
+        f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
+                             "TrustedCertificate = ? WHERE ServerID = ?"),
+              {pin, a});
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        e->txtAddress->setText(address);
+        e->cmbSecurity->setCurrentIndex(e->cmbSecurity->findText(security));
+        e->txtPort->setText(port);
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QVERIFY(f.prompter.calls.isEmpty());
+        const ServerRow row = f.row(a);
+        QCOMPARE(row.port, port.toInt());
+        QCOMPARE(row.security, security);
+        QCOMPARE(row.trustedCertificate, kept ? pin : QString());
+        QCOMPARE(f.sql(QStringLiteral("SELECT TrustedCertificate IS NULL FROM tblServers WHERE "
+                                      "ServerID = ?"),
+                       {a}).toBool(),
+                 !kept);
+    }
+
     // A save the database refuses is named, and the window keeps what was typed.
     void refusedSaveKeepsTheWindow()
     {
