@@ -336,8 +336,9 @@ private slots:
         QCOMPARE(PanelFixture::entries(f.panel().lstServers), QStringList{"Alpha"});
     }
 
-    // The port box and the address take only ports from 1 to 65535, and the two must agree; a
-    // refused box is named, the window stays open and nothing is stored.
+    // The port box and the address take only ports from 1 to 65535, and the two must agree;
+    // the address takes only a host name or address. A refused box is named, the window stays
+    // open and nothing is stored.
     void portsAreChecked_data()
     {
         QTest::addColumn<QString>("address");
@@ -355,6 +356,12 @@ private slots:
         QTest::newRow("empty port") << "127.0.0.1" << "" << portBox;
         QTest::newRow("address port 70000") << "127.0.0.1:70000" << "119" << addressBox;
         QTest::newRow("address without its port") << "127.0.0.1:" << "119" << addressBox;
+        // The host itself: an IP address (IPv6 in brackets) or a DNS name.
+        QTest::newRow("brackets around no IPv6 address") << "[x:5]" << "119" << addressBox;
+        QTest::newRow("tab in the host") << "news\texample" << "119" << addressBox;
+        QTest::newRow("control character in the host") << "news\x7f.example" << "119"
+                                                        << addressBox;
+        QTest::newRow("empty label") << "news..example" << "119" << addressBox;
         QTest::newRow("address and box differ")
             << "[::1]:563" << "119"
             << QStringLiteral("The News Server names port 563 and the Port box holds 119.  "
@@ -378,6 +385,23 @@ private slots:
         QCOMPARE(f.prompter.texts("info"), QStringList{message});
         QCOMPARE(f.prompter.calls[0].title, kTitle);
         QCOMPARE(f.serverCount(), 0);
+    }
+
+    // A name typed with non-ASCII letters is stored in its ASCII form, the one the resolver
+    // takes; an ASCII name is stored as it was typed.
+    void nonAsciiNameIsStoredAsAscii()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        e->txtAddress->setText(QString::fromUtf8("News.Bücher.example"));
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QCOMPARE(f.row(a).address, QStringLiteral("news.xn--bcher-kva.example"));
     }
 
     // Choosing a security proposes its usual port while the box holds the usual port of the
