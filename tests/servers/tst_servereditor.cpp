@@ -53,6 +53,16 @@ void addThroughEditor(PanelFixture& f, const std::function<void(frmUpdateServers
     QVERIFY(script.unexpected.isEmpty());
 }
 
+// Adds the server "Alpha" at news.example, TLS on port 8563, with `pin` trusted for it.
+int addPinnedServer(PanelFixture& f, const QString& pin)
+{
+    const int id = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
+    f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
+                         "TrustedCertificate = ? WHERE ServerID = ?"),
+          {pin, id});
+    return id;
+}
+
 } // namespace
 
 class TestServerEditor : public QObject {
@@ -453,11 +463,8 @@ private slots:
     void editModeShowsAndForgetsTheCertificate()
     {
         PanelFixture f;
-        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
         const QString pin = QStringLiteral("AB:").repeated(31) + QStringLiteral("AB");
-        f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
-                             "TrustedCertificate = ? WHERE ServerID = ?"),
-              {pin, a});
+        const int a = addPinnedServer(f, pin);
         QVERIFY(f.startOnPanel());
         PanelFixture::click(f.panel().cmdEditServer);
         frmUpdateServers* e = openEditor();
@@ -586,11 +593,8 @@ private slots:
         QFETCH(QString, security);
         QFETCH(bool, kept);
         PanelFixture f;
-        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
         const QString pin = QStringLiteral("CD:").repeated(31) + QStringLiteral("CD");
-        f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
-                             "TrustedCertificate = ? WHERE ServerID = ?"),
-              {pin, a});
+        const int a = addPinnedServer(f, pin);
         QVERIFY(f.startOnPanel());
         PanelFixture::click(f.panel().cmdEditServer);
         frmUpdateServers* e = openEditor();
