@@ -58,6 +58,13 @@ bool isLabelCharacter(QChar c)
            || c == QLatin1Char('_');
 }
 
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
 bool isDnsName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 253)
@@ -78,8 +85,7 @@ bool isIpv6Address(const QString& text)
     const qsizetype percent = text.indexOf(QLatin1Char('%'));
     const QString address = percent < 0 ? text : text.left(percent);
     for (QChar c : address)
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
-            && c != QLatin1Char(':') && c != QLatin1Char('.'))
+        if (!isHexDigit(c) && c != QLatin1Char(':') && c != QLatin1Char('.'))
             return false;
     if (percent >= 0) {
         const QString zone = text.mid(percent + 1);

@@ -53,6 +53,8 @@ private slots:
         QTest::newRow("tab inside the port") << "news.example:\t119" << false << "" << 0;
         QTest::newRow("control character") << "news\x01.example" << false << "" << 0;
         QTest::newRow("tab in brackets") << "[::1\t]" << false << "" << 0;
+        QTest::newRow("non-ASCII digit in brackets") << QString::fromUtf8("[::\u0661]") << false
+                                                     << "" << 0;
         QTest::newRow("zone with a blank") << "[fe80::1%et h0]" << false << "" << 0;
         QTest::newRow("empty label") << "news..example" << false << "" << 0;
         QTest::newRow("leading dot") << ".example" << false << "" << 0;
