@@ -414,6 +414,35 @@ private slots:
         QCOMPARE(f.row(a).address, QStringLiteral("news.xn--bcher-kva.example"));
     }
 
+    // A stored address outside the host rule (a tab in it) is shown as it is; Refresh List and
+    // OK refuse it with the box named, and nothing is downloaded or changed.
+    void storedAddressOutsideTheRuleIsRefused()
+    {
+        PanelFixture f;
+        FakeNntpServer fake;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.sql(QStringLiteral("UPDATE tblServers SET Address = '127.0.0.1' || char(9) || 'x', "
+                             "Port = ? WHERE ServerID = ?"),
+              {fake.port(), a});
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->txtAddress->text(), QStringLiteral("127.0.0.1\tx"));
+        PanelFixture::click(e->cmdRefresh);
+        PanelFixture::click(e->Command1);
+        const QString addressBox = QStringLiteral(
+            "Please make sure the News Server is a host name or address, followed by a colon and "
+            "a port from 1 to 65535 when it names one (news.yourisp.com:563 or "
+            "[2001:db8::1]:119)");
+        QCOMPARE(f.prompter.texts("info"), QStringList({addressBox, addressBox}));
+        QVERIFY(e->isVisible());
+        QCOMPARE(fake.connections, 0);
+        QVERIFY(!f.ws.isVisible());
+        QCOMPARE(f.row(a).address, QStringLiteral("127.0.0.1\tx"));
+        e->close();
+    }
+
     // Choosing a security proposes its usual port while the box holds the usual port of the
     // one before; a port the user typed stays. A port typed into the address goes to the box,
     // and OK stores the host, the port and the security in their columns.
