@@ -95,6 +95,16 @@ void NntpConversation::send(QByteArrayView bytes)
 bool NntpConversation::requestConnection(const QString& host, quint16 port)
 {
     ws_->abort();
+    // A stored address written before its rule was checked is never handed to the resolver.
+    if (reachableHost(host) != host) {
+        display_.addLogLine(QStringLiteral("WARNING [ADDRESS REFUSED]: the News Server is not a "
+                                           "host name or address"));
+        prompter_.error(kTitle, QStringLiteral("The News Server \"") + host
+                                    + QStringLiteral("\" is not a host name or address, so "
+                                                     "Ravenwire did not connect.  Please correct "
+                                                     "it in the server's properties."));
+        return false;
+    }
     ws_->connectToHost(host, port);
     if (ws_->state() == QAbstractSocket::UnconnectedState
         && ws_->error() == QAbstractSocket::NetworkError) {

@@ -2,6 +2,11 @@
 
 #include "store/ServerRow.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
+#include <algorithm>
+
 quint16 usualPort(ConnectionSecurity security)
 {
     return security == ConnectionSecurity::Tls ? 563 : 119;
@@ -44,6 +49,68 @@ std::optional<quint16> parsePort(const QString& text)
     return quint16(port);
 }
 
+namespace {
+bool isLabelCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+           || c == QLatin1Char('_');
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+bool isDnsName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    for (const QStringView label : QStringView(name).split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63)
+            return false;
+        for (QChar c : label)
+            if (!isLabelCharacter(c))
+                return false;
+    }
+    return true;
+}
+
+// An IPv6 address, with a zone of label characters after "%" when it has one.
+bool isIpv6Address(const QString& text)
+{
+    const qsizetype percent = text.indexOf(QLatin1Char('%'));
+    const QString address = percent < 0 ? text : text.left(percent);
+    for (QChar c : address)
+        if (!isHexDigit(c) && c != QLatin1Char(':') && c != QLatin1Char('.'))
+            return false;
+    if (percent >= 0) {
+        const QString zone = text.mid(percent + 1);
+        if (zone.isEmpty() || !std::all_of(zone.begin(), zone.end(), isLabelCharacter))
+            return false;
+    }
+    QHostAddress parsed;
+    return parsed.setAddress(text) && parsed.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+} // namespace
+
+std::optional<QString> reachableHost(const QString& host)
+{
+    if (host.contains(QLatin1Char(':')))
+        return isIpv6Address(host) ? std::optional<QString>(host) : std::nullopt;
+    // Only a name with non-ASCII letters is converted: an ASCII name stays as it was typed.
+    const QString name = isAscii(host) ? host : QString::fromLatin1(QUrl::toAce(host));
+    return isDnsName(name) ? std::optional<QString>(name) : std::nullopt;
+}
+
 std::optional<ServerAddress> parseServerAddress(const QString& text)
 {
     const QString t = text.trimmed();
@@ -55,6 +122,8 @@ std::optional<ServerAddress> parseServerAddress(const QString& text)
         if (close < 0)
             return std::nullopt;
         address.host = t.mid(1, close - 1);
+        if (!isIpv6Address(address.host))
+            return std::nullopt;
         const QString rest = t.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(QLatin1Char(':')))
@@ -71,8 +140,10 @@ std::optional<ServerAddress> parseServerAddress(const QString& text)
         // No colon, or a bare IPv6 address (several colons, no port).
         address.host = t;
     }
-    if (address.host.isEmpty() || address.host.contains(QLatin1Char(' ')))
+    const std::optional<QString> host = reachableHost(address.host);
+    if (!host)
         return std::nullopt;
+    address.host = *host;
     if (hasPort) {
         address.port = parsePort(portText);
         if (!address.port || portText != portText.trimmed())

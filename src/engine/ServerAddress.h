@@ -31,8 +31,15 @@ struct ServerAddress {
     std::optional<quint16> port; // when the address names one
 };
 
-// Splits an address into host and port. Nothing when the host is missing or the port is not a
-// number from 1 to 65535 ("host:", "host:0", "host:70000", "[::1]x").
+// A host as it can be reached: an IP address (IPv4, or IPv6 with an optional zone), or a DNS
+// name of labels of letters, digits, "-" and "_" joined by "." (at most 63 characters a label,
+// 253 in all). A name with non-ASCII letters gives its ASCII form. Nothing for anything else
+// (blanks, control characters, "/", "@", empty labels...).
+std::optional<QString> reachableHost(const QString& host);
+
+// Splits an address into host and port. Nothing when the host is missing or is not a
+// reachableHost (brackets hold an IPv6 address), or the port is not a number from 1 to 65535
+// ("host:", "host:0", "host:70000", "[::1]x", "[x:5]").
 std::optional<ServerAddress> parseServerAddress(const QString& text);
 
 // A port typed on its own: a number from 1 to 65535, blanks around it ignored.
@@ -42,7 +49,8 @@ struct ServerRow;
 
 // Where and how the server of a row is reached: the host of its address; the port that the
 // address names, or else the row's own (the usual one of its security when that is not a port);
-// its security and its trusted certificate. An address that does not parse is taken as it is.
+// its security and its trusted certificate. An address that does not parse is taken as it is
+// (and refused when a connection to it is requested).
 struct ServerEndpoint {
     QString host;
     ServerConnection connection;

@@ -19,6 +19,7 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
     box.exec();
 }
+
 bool askWithDefault(QWidget* parent, const QString& title, const QString& text,
                     QMessageBox::StandardButton defaultButton)
 {
@@ -54,7 +55,6 @@ bool WidgetPrompter::askDefaultNo(const QString& title, const QString& text)
 {
     return askWithDefault(parent_, title, text, QMessageBox::No);
 }
-
 
 QString WidgetPrompter::input(const QString& title, const QString& prompt,
                               const QString& defaultText, bool* ok)

@@ -450,6 +450,40 @@ private slots:
         QVERIFY(f.display.log.isEmpty());
     }
 
+    // An address stored before its rule was checked is refused when a run or a download
+    // connects, with a message that names it; nothing is looked up or connected.
+    void storedAddressOutsideTheRule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("tab") << QStringLiteral("news\texample");
+        QTest::newRow("blank") << QStringLiteral("news example");
+        QTest::newRow("control character") << QStringLiteral("news\x01.example");
+        QTest::newRow("brackets kept") << QStringLiteral("[::1]");
+        QTest::newRow("non-ASCII not converted") << QString::fromUtf8("bücher.example");
+    }
+    void storedAddressOutsideTheRule()
+    {
+        QFETCH(QString, address);
+        PostingFixture f;
+        ServerConnection connection;
+        for (auto kind : {NntpConversation::LogOnKind::Posting,
+                          NntpConversation::LogOnKind::Download}) {
+            f.prompter.calls.clear();
+            const auto outcome = f.conv.connectAndLogOn(address, connection, "", "", 30, kind);
+            QCOMPARE(outcome, NntpConversation::LogOnOutcome::NetworkDown);
+            QCOMPARE(f.conv.ws().state(), QAbstractSocket::UnconnectedState);
+            QCOMPARE(f.prompter.calls.size(), 1);
+            QCOMPARE(f.prompter.calls[0].kind, QString("error"));
+            QCOMPARE(f.prompter.calls[0].text,
+                     QStringLiteral("The News Server \"") + address
+                         + QStringLiteral("\" is not a host name or address, so Ravenwire did "
+                                          "not connect.  Please correct it in the server's "
+                                          "properties."));
+        }
+        QVERIFY(f.display.log.contains(QStringLiteral("WARNING [ADDRESS REFUSED]: the News "
+                                                      "Server is not a host name or address")));
+    }
+
     void attemptsAndQuestion_data()
     {
         QTest::addColumn<QList<bool>>("answers");

@@ -53,6 +53,16 @@ void addThroughEditor(PanelFixture& f, const std::function<void(frmUpdateServers
     QVERIFY(script.unexpected.isEmpty());
 }
 
+// Adds the server "Alpha" at news.example, TLS on port 8563, with `pin` trusted for it.
+int addPinnedServer(PanelFixture& f, const QString& pin)
+{
+    const int id = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
+    f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
+                         "TrustedCertificate = ? WHERE ServerID = ?"),
+          {pin, id});
+    return id;
+}
+
 } // namespace
 
 class TestServerEditor : public QObject {
@@ -421,8 +431,9 @@ private slots:
         QCOMPARE(PanelFixture::entries(f.panel().lstServers), QStringList{"Alpha"});
     }
 
-    // The port box and the address take only ports from 1 to 65535, and the two must agree; a
-    // refused box is named, the window stays open and nothing is stored.
+    // The port box and the address take only ports from 1 to 65535, and the two must agree;
+    // the address takes only a host name or address. A refused box is named, the window stays
+    // open and nothing is stored.
     void portsAreChecked_data()
     {
         QTest::addColumn<QString>("address");
@@ -440,6 +451,12 @@ private slots:
         QTest::newRow("empty port") << "127.0.0.1" << "" << portBox;
         QTest::newRow("address port 70000") << "127.0.0.1:70000" << "119" << addressBox;
         QTest::newRow("address without its port") << "127.0.0.1:" << "119" << addressBox;
+        // The host itself: an IP address (IPv6 in brackets) or a DNS name.
+        QTest::newRow("brackets around no IPv6 address") << "[x:5]" << "119" << addressBox;
+        QTest::newRow("tab in the host") << "news\texample" << "119" << addressBox;
+        QTest::newRow("control character in the host") << "news\x7f.example" << "119"
+                                                        << addressBox;
+        QTest::newRow("empty label") << "news..example" << "119" << addressBox;
         QTest::newRow("address and box differ")
             << "[::1]:563" << "119"
             << QStringLiteral("The News Server names port 563 and the Port box holds 119.  "
@@ -463,6 +480,52 @@ private slots:
         QCOMPARE(f.prompter.texts("info"), QStringList{message});
         QCOMPARE(f.prompter.calls[0].title, kTitle);
         QCOMPARE(f.serverCount(), 0);
+    }
+
+    // A name typed with non-ASCII letters is stored in its ASCII form, the one the resolver
+    // takes; an ASCII name is stored as it was typed.
+    void nonAsciiNameIsStoredAsAscii()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        e->txtAddress->setText(QString::fromUtf8("News.Bücher.example"));
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QCOMPARE(f.row(a).address, QStringLiteral("news.xn--bcher-kva.example"));
+    }
+
+    // A stored address outside the host rule (a tab in it) is shown as it is; Refresh List and
+    // OK refuse it with the box named, and nothing is downloaded or changed.
+    void storedAddressOutsideTheRuleIsRefused()
+    {
+        PanelFixture f;
+        FakeNntpServer fake;
+        const int a = f.addServer(QStringLiteral("Alpha"));
+        f.sql(QStringLiteral("UPDATE tblServers SET Address = '127.0.0.1' || char(9) || 'x', "
+                             "Port = ? WHERE ServerID = ?"),
+              {fake.port(), a});
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->txtAddress->text(), QStringLiteral("127.0.0.1\tx"));
+        PanelFixture::click(e->cmdRefresh);
+        PanelFixture::click(e->Command1);
+        const QString addressBox = QStringLiteral(
+            "Please make sure the News Server is a host name or address, followed by a colon and "
+            "a port from 1 to 65535 when it names one (news.yourisp.com:563 or "
+            "[2001:db8::1]:119)");
+        QCOMPARE(f.prompter.texts("info"), QStringList({addressBox, addressBox}));
+        QVERIFY(e->isVisible());
+        QCOMPARE(fake.connections, 0);
+        QVERIFY(!f.ws.isVisible());
+        QCOMPARE(f.row(a).address, QStringLiteral("127.0.0.1\tx"));
+        e->close();
     }
 
     // Choosing a security proposes its usual port while the box holds the usual port of the
@@ -514,11 +577,8 @@ private slots:
     void editModeShowsAndForgetsTheCertificate()
     {
         PanelFixture f;
-        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
         const QString pin = QStringLiteral("AB:").repeated(31) + QStringLiteral("AB");
-        f.sql(QStringLiteral("UPDATE tblServers SET Port = 8563, Security = 'TLS', "
-                             "TrustedCertificate = ? WHERE ServerID = ?"),
-              {pin, a});
+        const int a = addPinnedServer(f, pin);
         QVERIFY(f.startOnPanel());
         PanelFixture::click(f.panel().cmdEditServer);
         frmUpdateServers* e = openEditor();
@@ -622,6 +682,51 @@ private slots:
         const bool ok = ending == QLatin1String("ok");
         QCOMPARE(row.trustedCertificate, ok ? typedPin : savedPin);
         QCOMPARE(row.port, int(ok ? typed.port() : saved.port()));
+    }
+
+    // A trusted certificate belongs to the host, port and security it was trusted for: OK with
+    // any of them changed drops it; the same endpoint (the host's case aside) keeps it.
+    void changedEndpointDropsTheCertificate_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("unchanged") << "news.example" << "8563" << "TLS" << true;
+        QTest::newRow("host in capitals") << "NEWS.Example" << "8563" << "TLS" << true;
+        QTest::newRow("port named in the address") << "news.example:8563" << "8563" << "TLS"
+                                                   << true;
+        QTest::newRow("another host") << "news2.example" << "8563" << "TLS" << false;
+        QTest::newRow("another port") << "news.example" << "563" << "TLS" << false;
+        QTest::newRow("another security") << "news.example" << "8563" << "STARTTLS" << false;
+    }
+    void changedEndpointDropsTheCertificate()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(QString, security);
+        QFETCH(bool, kept);
+        PanelFixture f;
+        const QString pin = QStringLiteral("CD:").repeated(31) + QStringLiteral("CD");
+        const int a = addPinnedServer(f, pin);
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        e->txtAddress->setText(address);
+        e->cmbSecurity->setCurrentIndex(e->cmbSecurity->findText(security));
+        e->txtPort->setText(port);
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QVERIFY(f.prompter.calls.isEmpty());
+        const ServerRow row = f.row(a);
+        QCOMPARE(row.port, port.toInt());
+        QCOMPARE(row.security, security);
+        QCOMPARE(row.trustedCertificate, kept ? pin : QString());
+        QCOMPARE(f.sql(QStringLiteral("SELECT TrustedCertificate IS NULL FROM tblServers WHERE "
+                                      "ServerID = ?"),
+                       {a}).toBool(),
+                 !kept);
     }
 
     // A save the database refuses is named, and the window keeps what was typed.

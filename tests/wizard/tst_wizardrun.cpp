@@ -177,6 +177,29 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // A stored address outside the host rule (a tab in it, from a file written before the rule)
+    // ends the run before it connects, with a message naming the address.
+    void storedAddressOutsideTheRuleEndsTheRun()
+    {
+        FakeNntpServer fake;
+        PanelFixture f;
+        QVERIFY(f.startReadyToPost(fake.port()));
+        QVERIFY(f.showActive());
+        f.sql(QStringLiteral("UPDATE tblServers SET Address = '127.0.0.1' || char(9) || 'x'"));
+        f.goToStep(7);
+        QTest::mouseClick(postButton(*f.w), Qt::LeftButton);
+        QCOMPARE(f.prompter.texts("error"),
+                 QStringList{"The News Server \"127.0.0.1\tx\" is not a host name or address, "
+                             "so Ravenwire did not connect.  Please correct it in the server's "
+                             "properties."});
+        QCOMPARE(fake.connections, 0);
+        QVERIFY(fake.articles.isEmpty());
+        QVERIFY(logLines(f.ws).contains(QStringLiteral("WARNING [ADDRESS REFUSED]: the News "
+                                                       "Server is not a host name or address")));
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+        QVERIFY(f.w->isVisible());
+    }
+
     // A download started from step 1 is still running in the progress window: the post button
     // says that Ravenwire is busy and starts nothing.
     void busyProgressWindowRefusesTheRun()
