@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
