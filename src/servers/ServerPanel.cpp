@@ -326,14 +326,21 @@ bool ServerPanel::DeleteServer(qint32 serverID)
     showStatus(QStringLiteral("Deleting groups for server..."));
     pump_.pump();
     QString error;
-    // Within the transaction only the status box is repainted: other work that events could
-    // start must not run inside it.
+    // Within the transaction the windows are only repainted, between the steps of a big
+    // server's groups too: other work that events could start must not run inside it.
+    auto repaint = [this] {
+        if (status_)
+            status_->repaint();
+        if (QWidget* main = wizard_.wizardWindow())
+            main->repaint();
+    };
     const bool deleted = ServerStatements::deleteServerWithGroups(
-        wizard_.mainDatabase(), serverID, error, [this] {
+        wizard_.mainDatabase(), serverID, error,
+        [this, repaint] {
             showStatus(QStringLiteral("Deleting server..."));
-            if (status_)
-                status_->repaint();
-        });
+            repaint();
+        },
+        repaint);
     closeStatus();
     if (!deleted) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to delete the news server ")

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -39,6 +39,9 @@ const QString kMarkerDown = QStringLiteral("down");
 const QString kNoRefresh = QStringLiteral("NOREFRESH");
 
 enum Action { kRefresh = 0, kFind = 1, kClose = 3, kSelect = 4, kUnselect = 5 };
+
+// The buttons beside the keyword box, from left to right.
+constexpr int kButtonOrder[] = {kSelect, kUnselect, kRefresh, kFind, kClose};
 
 // The window's sizes, in twips.
 constexpr int kMargin = 120;
@@ -149,9 +152,10 @@ frmSelect::frmSelect(ServerPanel& panel, WizardLink& wizard, Prompter& prompter,
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);
     setAutoFillBackground(true);
-    setMinimumWidth(twipsToPixels(kMinimumWidth));
     buildControls();
     buildMenus();
+    // 6975 twips, or wider when the row of the keyword box and the buttons needs it.
+    setMinimumWidth(qMax(twipsToPixels(kMinimumWidth), controlRowWidth()));
     Form_Load();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -256,7 +260,7 @@ void frmSelect::Form_Load()
                    + listNamePart(selectedText(panel_.lstSelected)) + QStringLiteral(" on ")
                    + selectedText(panel_.lstServers));
     // At its normal size the window stands at the main window's left and top edges.
-    resize(qMax(twipsToPixels(kMinimumWidth), wizard ? wizard->width() : 0),
+    resize(qMax(minimumWidth(), wizard ? wizard->width() : 0),
            wizard ? qMax(wizard->height(), 300) : 400);
     if (wizard)
         move(wizard->pos());
@@ -272,29 +276,20 @@ void frmSelect::resizeEvent(QResizeEvent* event)
 
 void frmSelect::Form_Resize()
 {
-    if (width() < twipsToPixels(kMinimumWidth)) {
-        resize(twipsToPixels(kMinimumWidth), height());
+    if (width() < minimumWidth()) {
+        resize(minimumWidth(), height());
         return;
     }
     const int margin = twipsToPixels(kMargin);
     const int top = menuBar->sizeHint().height() + margin;
     const int rowHeight = twipsToPixels(kRowHeight);
     menuBar->setGeometry(0, 0, width(), menuBar->sizeHint().height());
-    const int gap = twipsToPixels(kButtonGap);
-    const int order[] = {kSelect, kUnselect, kRefresh, kFind, kClose};
-    int buttonsWidth = 0;
-    for (int index : order)
-        buttonsWidth += gap + buttonWidthFor(cmdAction[index]);
-    // The keyword box gives up room when the buttons' captions need it in a narrow window.
-    const int keywordWidth = qBound(twipsToPixels(kKeywordWidth) / 2,
-                                    width() - 2 * margin - buttonsWidth,
-                                    twipsToPixels(kKeywordWidth));
-    cmbSelect[0]->setGeometry(margin, top, keywordWidth, rowHeight);
-    int x = margin + keywordWidth + gap;
-    for (int index : order) {
+    cmbSelect[0]->setGeometry(margin, top, twipsToPixels(kKeywordWidth), rowHeight);
+    int x = margin + twipsToPixels(kKeywordWidth) + twipsToPixels(kButtonGap);
+    for (int index : kButtonOrder) {
         const int buttonWidth = buttonWidthFor(cmdAction[index]);
         cmdAction[index]->setGeometry(x, top, buttonWidth, rowHeight);
-        x += buttonWidth + gap;
+        x += buttonWidth + twipsToPixels(kButtonGap);
     }
     const int tipTop = top + rowHeight + margin / 2;
     Use->setGeometry(margin, tipTop, width() - 2 * margin, twipsToPixels(kTipHeight));
@@ -305,6 +300,15 @@ void frmSelect::Form_Resize()
     const int statusHeight = twipsToPixels(kStatusHeight);
     Picture1[1]->setGeometry(0, height() - statusHeight, width(), statusHeight);
     lblStatus->setGeometry(margin / 2, 0, width() - margin, statusHeight);
+}
+
+int frmSelect::controlRowWidth() const
+{
+    // The margin on the left, half of it on the right.
+    int width = twipsToPixels(kMargin) * 3 / 2 + twipsToPixels(kKeywordWidth);
+    for (int index : kButtonOrder)
+        width += twipsToPixels(kButtonGap) + buttonWidthFor(cmdAction[index]);
+    return width;
 }
 
 void frmSelect::setUpColumns()

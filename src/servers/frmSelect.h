@@ -84,6 +84,8 @@ private:
     void buildMenus();
     void Form_Load();
     void Form_Resize();
+    // The width of the keyword box and the buttons beside it, with the margins.
+    int controlRowWidth() const;
     void setUpColumns();
     bool openDataSource();
     // Toggles the grid's current row and saves it.

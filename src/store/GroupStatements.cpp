@@ -354,6 +354,24 @@ bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error)
                          error);
 }
 
+bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error,
+                        const std::function<void()>& meanwhile)
+{
+    sqlite3* handle = meanwhile ? sqliteHandle(db) : nullptr;
+    if (handle)
+        sqlite3_progress_handler(
+            handle, kEngineStepsBetweenCalls,
+            [](void* call) {
+                (*static_cast<const std::function<void()>*>(call))();
+                return 0; // go on
+            },
+            const_cast<std::function<void()>*>(&meanwhile));
+    const bool ok = deleteServerGroups(db, serverID, error);
+    if (handle)
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    return ok;
+}
+
 // ---- The selection grid ----
 
 namespace {

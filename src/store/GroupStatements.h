@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlQueryModel;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -114,6 +116,12 @@ bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error);
 bool deleteServerGroups(QSqlDatabase& db, int serverID);
 // The same; on failure `error` names the cause.
 bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error);
+// The same, with `meanwhile` called again and again while the engine works on the rows (every
+// kEngineStepsBetweenCalls of its steps, some thousands of rows): a caller repaints there. It
+// must not use the connection.
+constexpr int kEngineStepsBetweenCalls = 200000;
+bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error,
+                        const std::function<void()>& meanwhile);
 
 // ---- The selection grid, read a screen at a time ----
 //

@@ -347,13 +347,14 @@ bool deleteServer(QSqlDatabase& db, int serverID, QString& error)
 }
 
 bool deleteServerWithGroups(QSqlDatabase& db, int serverID, QString& error,
-                            const std::function<void()>& betweenSteps)
+                            const std::function<void()>& betweenSteps,
+                            const std::function<void()>& whileDeletingGroups)
 {
     if (!db.transaction()) {
         error = describe(db.lastError());
         return false;
     }
-    bool ok = GroupStatements::deleteServerGroups(db, serverID, error);
+    bool ok = GroupStatements::deleteServerGroups(db, serverID, error, whileDeletingGroups);
     if (ok && betweenSteps)
         betweenSteps();
     ok = ok && deleteServer(db, serverID, error);

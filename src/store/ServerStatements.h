@@ -95,10 +95,13 @@ bool deleteServer(QSqlDatabase& db, int serverID, QString& error);
 
 // Deletes the server's group rows and then its row in one transaction, so that neither a
 // server without its groups nor groups of no server can be left behind. `betweenSteps` runs
-// after the groups are deleted and before the row is (the caller shows its progress there).
-// On failure nothing is deleted and `error` names the cause.
+// after the groups are deleted and before the row is (the caller shows its progress there);
+// `whileDeletingGroups` runs again and again while the groups are deleted (a caller repaints
+// there, without using the connection). On failure nothing is deleted and `error` names the
+// cause.
 bool deleteServerWithGroups(QSqlDatabase& db, int serverID, QString& error,
-                            const std::function<void()>& betweenSteps = {});
+                            const std::function<void()>& betweenSteps = {},
+                            const std::function<void()>& whileDeletingGroups = {});
 
 // Frees list `slot` of the server row (clearListSlot) and resets that list's "Y" flags of the
 // server's groups to "N", in one transaction. On failure nothing changes and `error` names the

@@ -436,7 +436,8 @@ private slots:
         QCOMPARE(f.storedCount(), 1);
     }
 
-    // The window cannot be made narrower than 6975 twips.
+    // The window cannot be made narrower than 6975 twips, nor than its row of the keyword box
+    // and the buttons needs (captionsWholeAtTheMinimumWidth).
     void minimumWidth()
     {
         SelectFixture f;
@@ -444,7 +445,9 @@ private slots:
         QVERIFY(f.open());
         f.w->showNormal();
         f.w->resize(200, 400);
-        QCOMPARE(f.w->width(), 6975 / 15);
+        QCOMPARE(f.w->width(), f.w->minimumWidth());
+        QVERIFY(f.w->width() >= 6975 / 15);
+        QVERIFY(f.w->width() <= f.w->cmdAction[kClose]->geometry().right() + 10);
         f.w->resize(700, 400);
         QCOMPARE(f.w->width(), 700);
         QCOMPARE(f.w->dbGrid1->geometry().right() + 1, 700 - 10);
@@ -459,13 +462,15 @@ private slots:
         QVERIFY(f.open());
         f.w->showNormal();
         f.w->resize(200, 400);
-        QCOMPARE(f.w->width(), 6975 / 15);
+        QCOMPARE(f.w->width(), f.w->minimumWidth());
         QHeaderView* header = f.w->dbGrid1->horizontalHeader();
         QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Selected"));
         QVERIFY(header->sectionSize(0) >= header->sectionSizeHint(0));
+        // The keyword box shows its prompt whole.
+        QLineEdit* keyword = f.w->cmbSelect[0]->lineEdit();
+        QVERIFY(keyword->fontMetrics().horizontalAdvance(keyword->text()) < keyword->width());
         int left = f.w->cmbSelect[0]->geometry().right();
-        QVERIFY(f.w->cmbSelect[0]->width() >= 80);
         for (int index : {kSelect, kUnselect, kRefresh, kFind, kClose}) {
             QPushButton* button = f.w->cmdAction[index];
             // The caption is drawn within the button's contents rectangle.

@@ -4,8 +4,11 @@
 #include "PanelFixture.h"
 
 #include "FakeNntpServer.h"
+#include "store/SqliteFunctions.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -20,6 +23,44 @@ QStringList someGroups()
 }
 
 frmUpdateServers* openEditor() { return openWindow<frmUpdateServers>("frmUpdateServers"); }
+
+// Counts the paints of the status box and of the main window that come while the connection
+// runs the statement deleting group rows.
+class PaintsWhileDeletingGroups : public QObject {
+public:
+    PaintsWhileDeletingGroups(const QSqlDatabase& db, QWidget* main)
+        : handle_(sqliteHandle(db)), main_(main)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintsWhileDeletingGroups() override { qApp->removeEventFilter(this); }
+    int status = 0;
+    int main = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || !deleting())
+            return false;
+        const QWidget* window = static_cast<QWidget*>(watched);
+        if (window->objectName() == QLatin1String("frmStatus"))
+            ++status;
+        else if (window == main_)
+            ++main;
+        return false;
+    }
+
+private:
+    bool deleting() const
+    {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(handle_, nullptr); s;
+             s = sqlite3_next_stmt(handle_, s))
+            if (sqlite3_stmt_busy(s) && qstrncmp(sqlite3_sql(s), "DELETE FROM tblMaster", 21) == 0)
+                return true;
+        return false;
+    }
+    sqlite3* handle_;
+    const QWidget* main_;
+};
 
 // Calls `then` once, when `window`'s title becomes `title`.
 class TitleWatch : public QObject {
@@ -329,6 +370,30 @@ private slots:
             PanelFixture::click(p.Command2);
             QCOMPARE(f.serverCount(), 1); // answered No
         }
+    }
+
+    // While a big server's groups are being deleted, the status box and the main window are
+    // repainted again and again, not only before and after.
+    void bigDeletionRepaintsMeanwhile()
+    {
+        PanelFixture f;
+        const int big = f.addServer(QStringLiteral("Big"));
+        const int small = f.addServer(QStringLiteral("Small"));
+        QStringList many;
+        for (int i = 0; i < 100000; ++i)
+            many << QStringLiteral("alt.big.group%1").arg(i);
+        f.addGroups(big, many);
+        f.addGroups(small, someGroups());
+        QVERIFY(f.startOnPanel());
+        f.prompter.answers = {true, false}; // delete, do not compact
+        PaintsWhileDeletingGroups paints(f.w->db, f.w.get());
+        PanelFixture::click(f.panel().Command2);
+        QCOMPARE(f.groupCount(big), 0);
+        QCOMPARE(f.groupCount(small), 4);
+        QCOMPARE(PanelFixture::entries(f.panel().lstServers), QStringList{"Small"});
+        QVERIFY2(paints.status >= 2, qPrintable(QString::number(paints.status)));
+        QVERIFY2(paints.main >= 2, qPrintable(QString::number(paints.main)));
+        QVERIFY(!isFormLoaded("frmStatus"));
     }
 
     void serverWithoutGroupsOffersTheRefresh()

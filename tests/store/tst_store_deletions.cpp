@@ -107,6 +107,30 @@ private slots:
         QVERIFY(!db_.rollback()); // no transaction is left open
     }
 
+    // The call made while the groups are deleted comes during that statement only: not for
+    // a small server's few rows, and never for a later statement of the connection.
+    void callsMeanwhileOnlyWhileTheGroupsGo()
+    {
+        QList<QByteArray> many;
+        for (int i = 0; i < 100000; ++i)
+            many << QByteArray("alt.many.group") + QByteArray::number(i);
+        qint32 stored = 0;
+        QVERIFY(db_.transaction());
+        QVERIFY(GroupAppender(db_, other_).appendAll(many, stored));
+        QVERIFY(db_.commit());
+        QString error;
+        int calls = 0;
+        QVERIFY(deleteServerWithGroups(db_, server_, error, {}, [&] { ++calls; }));
+        QCOMPARE(calls, 0);
+        QVERIFY(deleteServerWithGroups(db_, other_, error, {}, [&] { ++calls; }));
+        QVERIFY(calls >= 2);
+        QCOMPARE(groupCount(other_), 0);
+        const int seen = calls;
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 1000000) SELECT count(*) FROM n"));
+        QCOMPARE(calls, seen);
+    }
+
     // The row refused after the groups were deleted: the groups come back.
     void refusedRowKeepsTheGroups()
     {
