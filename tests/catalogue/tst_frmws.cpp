@@ -359,7 +359,8 @@ private slots:
 
         f.ws.addLogLine(QStringLiteral("one line more"));
         QCOMPARE(log->childCount(), lines.size() + 1);
-        QCOMPARE(log->child(lines.size())->text(QAccessible::Name), QStringLiteral("one line more"));
+        QCOMPARE(log->child(lines.size())->text(QAccessible::Name),
+                 QStringLiteral("one line more"));
         QAccessibleInterface* first = log->child(0);
         f.ws.clearLog();
         QCOMPARE(log->childCount(), 0);
