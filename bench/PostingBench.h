@@ -60,6 +60,37 @@ inline void createListDatabase(const ProgramPaths& paths, const QStringList& gro
     closeConnection(QStringLiteral("bench"));
 }
 
+// The program as a benchmark runs it: its folder, whose list 1 of server 1 holds the groups
+// given, the seams on the real clock, and the progress window with a stand-in wizard.
+struct BenchProgram {
+    explicit BenchProgram(const QStringList& groups)
+    {
+        createListDatabase(dir.paths(), groups);
+        ws.setWizard(&wizard);
+    }
+    TempProgramDir dir;
+    ScriptedPrompter prompter;
+    EventPump pump;
+    SteadyClock clock;
+    QWidget wizard;
+    frmWS ws{prompter, pump, clock, dir.paths()};
+};
+
+// A run to list 1 of server 1 on 127.0.0.1: one subject, this body, no delay.
+inline PostingSettings benchSettings(const ServerConnection& connection, const QByteArray& body)
+{
+    PostingSettings settings;
+    settings.connection = connection;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.email = QStringLiteral("program@example.com");
+    settings.subjectList = {QStringLiteral("program")};
+    settings.messageText = QString::fromLatin1(body);
+    settings.serverID = 1;
+    settings.listID = 1;
+    settings.timeout = 30;
+    return settings;
+}
+
 struct ProgramRun {
     int attempts = 0;
     int failures = 0;
@@ -72,25 +103,12 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
                              const QByteArray& body,
                              const QList<QSslCertificate>& authorities = {})
 {
-    TempProgramDir dir;
-    createListDatabase(dir.paths(), groups);
-
-    ScriptedPrompter prompter;
-    EventPump pump;
-    SteadyClock clock;
-    QWidget wizard;
-    frmWS ws(prompter, pump, clock, dir.paths());
-    ws.setWizard(&wizard);
+    BenchProgram program(groups);
+    ScriptedPrompter& prompter = program.prompter;
+    QWidget& wizard = program.wizard;
+    frmWS& ws = program.ws;
     ws.conversation().addCaCertificates(authorities);
-    PostingSettings settings;
-    settings.connection = connection;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.email = QStringLiteral("program@example.com");
-    settings.subjectList = {QStringLiteral("program")};
-    settings.messageText = QString::fromLatin1(body);
-    settings.serverID = 1;
-    settings.listID = 1;
-    settings.timeout = 30;
+    const PostingSettings settings = benchSettings(connection, body);
 
     // The loop's time: from the pump after the set-up of the bodies (when the window takes the
     // line "Loading Bodies..." in) to the completion message.

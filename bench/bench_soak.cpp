@@ -1,21 +1,17 @@
 // A long posting run as a user runs it: doPosts in the real progress window (shown) on the real
 // clock, each post followed by three uuencoded attachments, to a private INN on 127.0.0.1.
 // The resident memory (/proc/self/statm) is sampled every second; at the end the peak and the
-// final figures, the growth over the run's second half and a check
-// that INN holds every article of every group.
+// final figures, the growth over the run's second half and a check that INN holds every
+// article of every group.
 //
 // Run by hand as root (INN runs as user news):
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_soak [posts (10000)] [samples.csv]
 #include "catalogue/frmWS.h"
-#include "common/Clock.h"
-#include "common/EventPump.h"
 #include "engine/PostingSettings.h"
 
 #include "InnServer.h"
 #include "PostingBench.h"
-#include "ScriptedPrompter.h"
 #include "SpoolArticle.h"
-#include "TempProgramDir.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -81,23 +77,10 @@ int main(int argc, char** argv)
         writeFile(attachments.path() + QStringLiteral("/part%1.bin").arg(i + 1),
                   randomBytes(sizes[i], quint32(i + 7)));
 
-    TempProgramDir dir;
-    createListDatabase(dir.paths(), groups);
-    ScriptedPrompter prompter;
-    EventPump pump;
-    SteadyClock clock;
-    QWidget wizard;
-    frmWS ws(prompter, pump, clock, dir.paths());
-    ws.setWizard(&wizard);
-    PostingSettings settings;
-    settings.connection = clearConnection(inn.port());
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.email = QStringLiteral("soak@example.com");
+    BenchProgram program(groups);
+    frmWS& ws = program.ws;
+    PostingSettings settings = benchSettings(clearConnection(inn.port()), kSmallBody);
     settings.subjectList = {QStringLiteral("Soak one"), QStringLiteral("Soak two")};
-    settings.messageText = QString::fromLatin1(kSmallBody);
-    settings.serverID = 1;
-    settings.listID = 1;
-    settings.timeout = 30;
     settings.attachFromDirectory = true;
     settings.attachmentDirectory = attachments.path();
     settings.attachmentsPerPostChoice = kAttachmentsPerPost;
@@ -115,13 +98,13 @@ int main(int argc, char** argv)
     const long before = residentKiB();
     wall.start();
     sampler.start();
-    wizard.hide();
+    program.wizard.hide();
     ws.doPosts(settings);
     sampler.stop();
     const qsizetype duringTheRun = samples.size();
     sample();
-    const QString completion =
-        prompter.calls.isEmpty() ? QString() : prompter.calls.last().text.left(60);
+    const QList<PromptCall>& calls = program.prompter.calls;
+    const QString completion = calls.isEmpty() ? QString() : calls.last().text.left(60);
     const int attempts = ws.session().postCount;
     const int failures = ws.session().failCount;
     const int logLines = ws.logLineCount();

@@ -74,8 +74,10 @@ public:
     explicit LogViewAccessible(LogView* view) : QAccessibleWidget(view, QAccessible::List) {}
     ~LogViewAccessible() override
     {
+        // A line's interface may have gone already when the whole cache is emptied at exit.
         for (QAccessible::Id id : std::as_const(lines_))
-            QAccessible::deleteAccessibleInterface(id);
+            if (QAccessible::accessibleInterface(id))
+                QAccessible::deleteAccessibleInterface(id);
     }
 
     int childCount() const override { return view() ? view()->count() : 0; }

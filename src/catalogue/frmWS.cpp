@@ -84,6 +84,7 @@ void frmWS::buildControls()
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText); // the status may carry a server's words
     Label1->setGeometry(px(kStatusLeft), px(kStatusTop), px(kStatusWidth), px(kStatusHeight));
 
     statBorder = new QFrame(this);

@@ -22,6 +22,7 @@ frmStatus::frmStatus(QWidget* owner)
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(56, 8, 276, 40);
     lblStatus->setWordWrap(true);
+    lblStatus->setTextFormat(Qt::PlainText); // may name a list or a server
 }
 
 void frmStatus::showEvent(QShowEvent* event)

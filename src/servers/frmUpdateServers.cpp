@@ -99,6 +99,7 @@ void frmUpdateServers::buildControls()
     reach->addWidget(Label5, 1, 0);
     reach->addWidget(cmbSecurity, 1, 1);
     lblCertificate = named(new QLabel(this), QStringLiteral("lblCertificate"));
+    lblCertificate->setTextFormat(Qt::PlainText); // the stored fingerprint
     cmdForget = named(new QPushButton(QStringLiteral("&Forget"), this), QStringLiteral("cmdForget"));
     cmdForget->setAutoDefault(false);
     reach->addWidget(lblCertificate, 2, 0);

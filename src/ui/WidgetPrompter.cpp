@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -14,9 +15,19 @@ QString forDisplay(QString text)
     return text;
 }
 
+// A box's text often carries outside words (a server's reply, a file or group name): shown as
+// they are, never as markup, and never as a link that opens anything.
+void showAsPlainText(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setOpenExternalLinks(false);
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
+    showAsPlainText(box);
     box.exec();
 }
 
@@ -25,6 +36,7 @@ bool askWithDefault(QWidget* parent, const QString& title, const QString& text,
 {
     QMessageBox box(QMessageBox::Question, title, forDisplay(text),
                     QMessageBox::Yes | QMessageBox::No, parent);
+    showAsPlainText(box);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -59,7 +71,16 @@ bool WidgetPrompter::askDefaultNo(const QString& title, const QString& text)
 QString WidgetPrompter::input(const QString& title, const QString& prompt,
                               const QString& defaultText, bool* ok)
 {
-    return QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, ok);
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.textValue() : QString();
 }
 
 QString WidgetPrompter::chooseDirectory(const QString& title, const QString& startDir)

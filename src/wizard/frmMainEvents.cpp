@@ -3,6 +3,7 @@
 
 #include "common/Prompter.h"
 #include "common/modNP.h"
+#include "ui/PlainText.h"
 #include "wizard/ClickableLabel.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ void frmMain::lstSubjects_Click()
 {
     const QList<QListWidgetItem*> selected = lstSubjects->selectedItems();
     if (!selected.isEmpty())
-        lstSubjects->setToolTip(selected.first()->text());
+        lstSubjects->setToolTip(plainToolTip(selected.first()->text()));
 }
 
 void frmMain::lstSubjects_DblClick()

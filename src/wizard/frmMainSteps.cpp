@@ -189,6 +189,7 @@ void frmMain::buildStep2()
                             QStringLiteral("lblSubjectLoad")));
     auto* from = new QHBoxLayout;
     lblSubjectFilesFrom = named(new QLabel(step[2]), QStringLiteral("lblSubjectFilesFrom"));
+    lblSubjectFilesFrom->setTextFormat(Qt::PlainText); // a folder's name
     lblSubjectFilesFrom->setFrameShape(QFrame::Panel);
     lblSubjectFilesFrom->setFrameShadow(QFrame::Sunken);
     lblSubjectFilesFrom->setToolTip(QStringLiteral("Click on button to change/load subject files"));

@@ -2,16 +2,19 @@
 // the animation, and how every way of ending the work (Cancel, Close, the close box) ends it.
 #include "CatalogueFixture.h"
 #include "FakeNntpServer.h"
+#include "ModalScript.h"
 #include "TestPostingSettings.h"
 
 #include "catalogue/AnimationPicture.h"
 #include "engine/PostingSettings.h"
 #include "store/GroupStatements.h"
+#include "ui/WidgetPrompter.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -356,11 +359,54 @@ private slots:
 
         f.ws.addLogLine(QStringLiteral("one line more"));
         QCOMPARE(log->childCount(), lines.size() + 1);
-        QCOMPARE(log->child(lines.size())->text(QAccessible::Name), QStringLiteral("one line more"));
+        QCOMPARE(log->child(lines.size())->text(QAccessible::Name),
+                 QStringLiteral("one line more"));
         QAccessibleInterface* first = log->child(0);
         f.ws.clearLog();
         QCOMPARE(log->childCount(), 0);
         QVERIFY(!first->isValid());
+    }
+
+    // A greeting of 502 holding markup and a link, in the real window with the real message
+    // boxes: the box, the status and the log show the server's words as they are.
+    void refusingGreetingShownAsPlainText()
+    {
+        const QString refusal = QStringLiteral(
+            "502 <b>x</b> <a href=\"http://phish.example/\">news.example.com/account</a>");
+        TempProgramDir dir;
+        createDatabaseFile(dir.paths().databaseFile());
+        WidgetPrompter prompter;
+        EventPump pump;
+        QWidget wizard;
+        SteadyClock clock;
+        frmWS ws(prompter, pump, clock, dir.paths());
+        ws.setWizard(&wizard);
+        FakeNntpServer fake;
+        fake.greeting = refusal.toUtf8() + "\r\n";
+        QStringList boxTexts;
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(!label->openExternalLinks());
+            boxTexts << label->text();
+            box->close();
+        });
+        wizard.hide();
+        ws.doPosts(settingsFor(fake.port()));
+        QVERIFY(script.done());
+        QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
+        QCOMPARE(boxTexts.size(), 1);
+        QVERIFY2(boxTexts[0].contains(refusal), qPrintable(boxTexts[0]));
+        QCOMPARE(ws.Label1->textFormat(), Qt::PlainText);
+        bool logged = false;
+        for (int i = 0; i < ws.List1->count(); ++i)
+            logged = logged || ws.List1->item(i)->text().contains(refusal);
+        QVERIFY(logged);
+        ws.hide();
     }
 
     // Frames follow each other 0, 1, 2; the import shows its own three.

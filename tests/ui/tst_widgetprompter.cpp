@@ -1,13 +1,18 @@
-// The questions of the real message boxes: which button Enter presses and what Escape answers.
+// The program's real message boxes and input box: which button Enter presses and what Escape
+// answers, and the words they are given shown as plain text (markup and a link, as a hostile
+// server may write them, appear literally and open nothing).
 #include "ui/WidgetPrompter.h"
 
+#include "ModalScript.h"
+
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 
 namespace {
@@ -28,6 +33,44 @@ bool answered(const std::function<bool()>& question,
     QTimer::singleShot(0, poll);
     const bool answer = question();
     return acted ? answer : !answer; // a box never seen fails the caller's comparison
+}
+
+const QString kMarkup = QStringLiteral(
+    "502 <b>x</b> <a href=\"http://phish.example/\">news.example.com/account</a>");
+
+// What a box showed: its format and the text of the label the user reads.
+struct Shown {
+    QString kind;
+    Qt::TextFormat boxFormat = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    bool opensLinks = true;
+    QString labelText;
+};
+
+// Notes what the open box shows, then closes it.
+ModalScript::Step noteAndClose(Shown& shown)
+{
+    return [&shown](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            shown.kind = QStringLiteral("message box");
+            shown.boxFormat = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                shown.labelFormat = label->textFormat();
+                shown.opensLinks = label->openExternalLinks();
+                shown.labelText = label->text();
+            }
+        } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
+            shown.kind = QStringLiteral("input box");
+            shown.boxFormat = Qt::PlainText;
+            for (QLabel* label : input->findChildren<QLabel*>())
+                if (label->text() == input->labelText()) {
+                    shown.labelFormat = label->textFormat();
+                    shown.opensLinks = label->openExternalLinks();
+                    shown.labelText = label->text();
+                }
+        }
+        w->close();
+    };
 }
 } // namespace
 
@@ -72,6 +115,66 @@ private slots:
         QVERIFY(answered(
             [&] { return prompter.askDefaultNo(QStringLiteral("Ravenwire"), QStringLiteral("?")); },
             [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }));
+    }
+
+    void outsideWordsShownAsPlainText_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("info") << "info" << "message box";
+        QTest::newRow("error") << "error" << "message box";
+        QTest::newRow("plain") << "plain" << "message box";
+        QTest::newRow("ask") << "ask" << "message box";
+        QTest::newRow("input") << "input" << "input box";
+    }
+    void outsideWordsShownAsPlainText()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, kind);
+        WidgetPrompter prompter;
+        Shown shown;
+        ModalScript script;
+        script.then(noteAndClose(shown));
+        const QString title = QStringLiteral("Ravenwire");
+        if (call == "info")
+            prompter.info(title, kMarkup);
+        else if (call == "error")
+            prompter.error(title, kMarkup);
+        else if (call == "plain")
+            prompter.plain(title, kMarkup);
+        else if (call == "ask")
+            QVERIFY(!prompter.ask(title, kMarkup));
+        else {
+            bool ok = true;
+            prompter.input(title, kMarkup, QString(), &ok);
+            QVERIFY(!ok);
+        }
+        QVERIFY(script.done());
+        QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
+        QCOMPARE(shown.kind, kind);
+        QCOMPARE(shown.boxFormat, Qt::PlainText);
+        QCOMPARE(shown.labelFormat, Qt::PlainText);
+        QVERIFY(!shown.opensLinks);
+        QCOMPARE(shown.labelText, kMarkup);
+    }
+
+    // The input box still hands back what was typed.
+    void inputReturnsTheTypedText()
+    {
+        WidgetPrompter prompter;
+        ModalScript script;
+        script.then([](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            QVERIFY(input);
+            QCOMPARE(input->textValue(), QStringLiteral("comp"));
+            input->setTextValue(QStringLiteral("alt.test"));
+            input->accept();
+        });
+        bool ok = false;
+        const QString typed = prompter.input(QStringLiteral("Ravenwire Find"),
+                                             QStringLiteral("Find:"), QStringLiteral("comp"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(typed, QStringLiteral("alt.test"));
     }
 };
 

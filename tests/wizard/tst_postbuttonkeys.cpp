@@ -64,6 +64,8 @@ private slots:
         fake.onArticle = [&](FakeNntpServer& s, const QByteArray&) {
             if (s.articles.size() == 1)
                 QTimer::singleShot(0, [&] {
+                    // As a user's key does, it comes once the window has the keyboard.
+                    QVERIFY(QTest::qWaitForWindowActive(&f.ws));
                     focusedDuringRun = QApplication::focusWidget();
                     spaceInFocusWindow(autoRepeat);
                     spaceInFocusWindow(true);
