@@ -7,6 +7,7 @@
 // server's flags (the least a count of a list costs), and the grid as a QSqlQueryModel over the
 // whole sorted query, to its first screen and to the last row.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_select [groups...]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -141,8 +142,10 @@ bool makeCatalogue(Catalogue& c, int groups)
 // Everything the window needs around it.
 struct Room {
     explicit Room(const ProgramPaths& paths)
-        : ws(prompter, pump, clock, paths), panel(wizard, paths, prompter, pump, ws)
+        : ws(pump), work(ws, prompter, pump, clock, paths),
+          panel(wizard, paths, prompter, pump, work)
     {
+        ws.setWork(&work);
         panel.lstServers->addItem(QStringLiteral("Big"));
         panel.lstServers->setCurrentRow(0);
         panel.lstSelected->addItem(QStringLiteral("Bench  (0)"));
@@ -152,6 +155,7 @@ struct Room {
     EventPump pump;
     SteadyClock clock;
     frmWS ws;
+    ServerWork work;
     BenchWizardLink wizard;
     ServerPanel panel;
 };

@@ -1,11 +1,10 @@
 #include "servers/ServerPanel.h"
 
-#include "catalogue/frmWS.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "common/ProgramPaths.h"
 #include "common/Prompter.h"
 #include "help/frmStatus.h"
-#include "servers/Busy.h"
 #include "servers/PanelEntries.h"
 #include "servers/WizardLink.h"
 #include "servers/frmNewName.h"
@@ -48,8 +47,8 @@ QString selectedText(const QListWidget* list)
 } // namespace
 
 ServerPanel::ServerPanel(WizardLink& wizard, const ProgramPaths& paths, Prompter& prompter,
-                         EventPump& pump, frmWS& ws, QWidget* parent)
-    : QWidget(parent), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
+                         EventPump& pump, ServerWork& work, QWidget* parent)
+    : QWidget(parent), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), work_(work)
 {
     setObjectName(QStringLiteral("ServerPanel"));
     buildControls();
@@ -265,13 +264,13 @@ void ServerPanel::setUserParms()
 void ServerPanel::cmdServerAdd_Click()
 {
     // The download that follows would take the progress window from its running work.
-    if (refusedWhileBusy(ws_, prompter_))
+    if (work_.refusedWhileBusy())
         return;
     wizard_.newServer() = false;
     wizard_.tag().clear();
     if (isFormLoaded(QStringLiteral("frmUpdateServers")) && editor_)
         editor_->close();
-    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, ws_,
+    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, work_,
                                         wizard_.wizardWindow());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor_ = editor;
@@ -283,18 +282,15 @@ void ServerPanel::cmdServerAdd_Click()
         return;
     LoadServers();
     // A window left open by finished work starts afresh.
-    if (ws_.isVisible())
-        ws_.closeWindow();
-    ws_.showWindow();
-    pump_.pump();
+    work_.showWindowForDownload();
     if (lstServers->count() == 0)
         return;
     lstServers->setCurrentRow(lstServers->count() - 1);
     setUserParms();
     const UserParms& parms = wizard_.userParms();
     const int id = lstServers->item(lstServers->count() - 1)->data(Qt::UserRole).toInt();
-    ws_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
-                       parms.serverPassword, qint16(id), qint16(leadingNumber(wizard_.tag())));
+    work_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
+                         parms.serverPassword, qint16(id), qint16(leadingNumber(wizard_.tag())));
 }
 
 void ServerPanel::cmdEditServer_Click()
@@ -312,7 +308,7 @@ void ServerPanel::cmdEditServer_Click()
     }
     if (editor_)
         editor_->deleteLater();
-    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, ws_,
+    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, work_,
                                         wizard_.wizardWindow());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor_ = editor;
@@ -375,7 +371,7 @@ void ServerPanel::Command2_Click()
         return;
     }
     // Its groups are being stored under its id right now.
-    if (refusedWhileFetching(ws_, prompter_, id))
+    if (work_.refusedWhileFetching(id))
         return;
     const QString entry = selectedServerText();
     if (!prompter_.ask(QStringLiteral("Delete Servers"),

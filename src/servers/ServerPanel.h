@@ -16,14 +16,14 @@ class QPushButton;
 class WizardLink;
 class frmStatus;
 class frmUpdateServers;
-class frmWS;
+class ServerWork;
 struct ProgramPaths;
 
 class ServerPanel : public QWidget {
     Q_OBJECT
 public:
     ServerPanel(WizardLink& wizard, const ProgramPaths& paths, Prompter& prompter, EventPump& pump,
-                frmWS& ws, QWidget* parent = nullptr);
+                ServerWork& work, QWidget* parent = nullptr);
     ~ServerPanel() override;
 
     // Refills lstServers from the database and shows the lists of the first server.
@@ -88,7 +88,7 @@ private:
     const ProgramPaths& paths_;
     Prompter& prompter_;
     EventPump& pump_;
-    frmWS& ws_;
+    ServerWork& work_;
     // The server editor of the last Add or Edit, while it lives.
     QPointer<frmUpdateServers> editor_;
     QPointer<frmStatus> status_;

@@ -1,9 +1,8 @@
 #include "servers/frmUpdateServers.h"
 
-#include "catalogue/frmWS.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
-#include "servers/Busy.h"
 #include "servers/ConnectionBoxes.h"
 #include "servers/MaskedBox.h"
 #include "servers/OkCancelRow.h"
@@ -38,10 +37,10 @@ constexpr int kBoxWidth = 190;
 
 frmUpdateServers::frmUpdateServers(ServerPanel& panel, WizardLink& wizard,
                                    const ProgramPaths& paths, Prompter& prompter,
-                                   EventPump& pump, frmWS& ws, QWidget* parent)
+                                   EventPump& pump, ServerWork& work, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      panel_(panel), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
+      panel_(panel), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), work_(work)
 {
     setObjectName(QStringLiteral("frmUpdateServers"));
     setWindowTitle(QStringLiteral("Update Servers"));
@@ -378,7 +377,7 @@ void frmUpdateServers::cmdRefresh_Click()
 {
     if (!editMode_ || serverID_ == 0)
         return;
-    if (refusedWhileBusy(ws_, prompter_))
+    if (work_.refusedWhileBusy())
         return;
     // The boxes as they stand, saved or not.
     const std::optional<ServerEndpoint> endpoint = typedEndpoint();
@@ -401,13 +400,9 @@ void frmUpdateServers::cmdRefresh_Click()
     const qint16 timeout = timeoutSeconds();
     // From here on events run: this window may be closed (and deleted) meanwhile, so nothing
     // of it is used below.
-    frmWS& ws = ws_;
-    EventPump& pump = pump_;
-    if (ws.isVisible())
-        ws.closeWindow();
-    ws.showWindow();
-    pump.pump();
-    ws.downloadGroups(host, connection, user, pass, id, timeout, std::move(keepTrust));
+    ServerWork& work = work_;
+    work.showWindowForDownload();
+    work.downloadGroups(host, connection, user, pass, id, timeout, std::move(keepTrust));
 }
 
 NntpConversation::TrustKeeper frmUpdateServers::refreshTrustKeeper(const ServerEndpoint& endpoint)

@@ -1,11 +1,10 @@
 #include "wizard/frmMain.h"
 
-#include "catalogue/frmWS.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "help/AboutBox.h"
 #include "help/frmHelp.h"
-#include "servers/Busy.h"
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
@@ -44,11 +43,11 @@ QString selectedText(const QListWidget* list)
 }
 } // namespace
 
-frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, frmWS& ws,
+frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, ServerWork& work,
                  QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
+      paths_(paths), prompter_(prompter), pump_(pump), work_(work)
 {
     buildWindow();
     connectEvents();
@@ -393,13 +392,13 @@ void frmMain::startPosting()
 {
     // The progress window is not modal: a download or import started from step 1 may still be
     // using it and its socket, which the run would take over.
-    if (refusedWhileBusy(ws_, prompter_))
+    if (work_.refusedWhileBusy())
         return;
     hide();
     // The server row and the list's From address are read anew for every run.
     panel->setUserParms();
     // Shown again by the run's clean-up or by the progress window's Close button.
-    ws_.doPosts(postingSettings());
+    work_.doPosts(postingSettings());
 }
 
 void frmMain::showHelp()

@@ -24,7 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class ServerPanel;
-class frmWS;
+class ServerWork;
 
 class frmMain : public QWidget, public WizardLink {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     static const QString kConnectionName;
 
     // The seams and the one progress window are made by the program and handed in.
-    frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, frmWS& ws,
+    frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, ServerWork& work,
             QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -180,7 +180,7 @@ private:
     ProgramPaths paths_;
     Prompter& prompter_;
     EventPump& pump_;
-    frmWS& ws_;
+    ServerWork& work_;
     bool unloaded_ = false;
     // The F1 press being handled and its first receiver (see eventFilter).
     const QEvent* lastF1_ = nullptr;

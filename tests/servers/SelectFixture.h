@@ -4,6 +4,7 @@
 // (the WizardLink the panel and the window reach it through).
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -53,7 +54,8 @@ struct SelectFixture {
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
     TestWizardLink wizard;
     std::unique_ptr<ServerPanel> panel;
     // The test's own connection, for arranging rows and reading them back.
@@ -65,8 +67,9 @@ struct SelectFixture {
 
     SelectFixture()
     {
+        ws.setWork(&work);
         wizard.window.setObjectName(QStringLiteral("frmMain"));
-        panel = std::make_unique<ServerPanel>(wizard, dir.paths(), prompter, pump, ws);
+        panel = std::make_unique<ServerPanel>(wizard, dir.paths(), prompter, pump, work);
     }
     ~SelectFixture()
     {
