@@ -86,6 +86,20 @@ bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
                   error);
 }
 
+// Layout 3. Only names that are not their own folded form get a NameKey.
+bool upgradeToFoldedNames(QSqlDatabase& db, QString& error)
+{
+    return run(db, QStringLiteral("ALTER TABLE tblMaster ADD COLUMN NameKey TEXT"), error)
+           && run(db, QStringLiteral("UPDATE tblMaster SET NameKey = rw_name_key(Details) "
+                                     "WHERE rw_name_key(Details) IS NOT NULL"),
+                  error)
+           && run(db,
+                  QStringLiteral("CREATE INDEX ixMasterServerNameKey ON tblMaster (ServerID, "
+                                 "coalesce(NameKey, Details) COLLATE BINARY, "
+                                 "Details COLLATE BINARY)"),
+                  error);
+}
+
 // Each step brings a file of the layout before it up to its own number.
 struct UpgradeStep {
     int layout;
@@ -94,6 +108,7 @@ struct UpgradeStep {
 constexpr UpgradeStep kSteps[] = {
     {1, upgradeToExactNames},
     {2, upgradeToServerConnections},
+    {3, upgradeToFoldedNames},
 };
 static_assert(std::size(kSteps) == kLayoutVersion, "one upgrade step a layout number");
 

@@ -37,6 +37,19 @@ void groupText(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+void nameKey(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray key = groupNameKey(storedBytes(argv[0]));
+    if (key.isNull())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 void deleteKeyword(void* keyword)
 {
     delete static_cast<QString*>(keyword);
@@ -86,5 +99,8 @@ bool addGroupNameFunctions(const QSqlDatabase& db)
                == SQLITE_OK
            && sqlite3_create_function_v2(handle, "rw_keyword_match", 2, flags, nullptr,
                                          keywordMatch, nullptr, nullptr, nullptr)
+                  == SQLITE_OK
+           && sqlite3_create_function_v2(handle, "rw_name_key", 1, flags, nullptr, nameKey,
+                                         nullptr, nullptr, nullptr)
                   == SQLITE_OK;
 }

@@ -5,6 +5,7 @@
 #include "SelectFixture.h"
 
 #include <QRegularExpression>
+#include <QSqlQueryModel>
 
 #include <algorithm>
 #include <random>
@@ -258,6 +259,88 @@ private slots:
             }
         // The last group of the grid, found from the top.
         QCOMPARE(model.find(e.names.last(), 0), int(e.names.size()) - 1);
+    }
+
+    // Names are ordered by their case-folded text (a name that is not UTF-8 by its Latin-1
+    // letters), the exact bytes breaking ties; the plain statement of the grid agrees.
+    void foldedNameOrder_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("capitals among the others")
+            << QList<QByteArray>{"alt.b", "ALT.E", "Comp.x", "Alt.C", "alt.d", "comp.a"}
+            << QStringList{"alt.b", "Alt.C", "alt.d", "ALT.E", "comp.a", "Comp.x"};
+        QTest::newRow("names of one folded form by their bytes")
+            << QList<QByteArray>{"alt.case", "Alt.Case", "ALT.CASE", "alt.casf", "ALT.CASD"}
+            << QStringList{"ALT.CASD", "ALT.CASE", "Alt.Case", "alt.case", "alt.casf"};
+        QTest::newRow("a name that is not UTF-8 among the others")
+            << QList<QByteArray>{"comp.x", "alt.\xc9t\xe9", "alt.b", "Alt.\xc3\xa9t\xc3\xa9s"}
+            << QStringList{"alt.b", QStringLiteral("alt.Été"), QStringLiteral("Alt.étés"),
+                           "comp.x"};
+        QTest::newRow("letters beyond ASCII fold too")
+            << QList<QByteArray>{"de.\xc3\x9c" "ber", "de.\xc3\xbc" "ber", "de.zz", "de.uber"}
+            << QStringList{"de.uber", "de.zz", QStringLiteral("de.Über"),
+                           QStringLiteral("de.über")};
+    }
+    void foldedNameOrder()
+    {
+        QFETCH(QList<QByteArray>, stored);
+        QFETCH(QStringList, shown);
+        SelectFixture f;
+        QVERIFY(f.makeServer({}));
+        QVERIFY(f.addGroupBytes(f.serverID, stored));
+        SelectionGridModel model;
+        QVERIFY2(model.setup(f.db, f.serverID, 1), qPrintable(model.lastError()));
+        QSqlQueryModel plain;
+        QVERIFY(setupSelectionModel(plain, f.db, f.serverID, 1));
+        QStringList names, plainNames;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            names << model.data(model.index(row, kGroupNameColumn)).toString();
+            plainNames << plain.data(plain.index(row, kGroupNameColumn)).toString();
+        }
+        QCOMPARE(names, shown);
+        QCOMPARE(plainNames, shown);
+    }
+
+    // Names that differ in case only, many of them, straddling the pages: every page continues
+    // where the one before ended, members and the rest each in folded order, and the find walks
+    // the same order.
+    void caseVariantsAcrossPages()
+    {
+        QStringList stored;
+        QHash<QString, QString> flagOf;
+        for (int i = 0; i < 700; ++i)
+            for (const char* top : {"grp", "GRP", "Grp"}) {
+                const QString name = QStringLiteral("%1.n%2").arg(QLatin1String(top)).arg(i, 3, 10,
+                                                                                QLatin1Char('0'));
+                stored << name;
+                flagOf.insert(name, i % 50 == 7 ? "Y" : "");
+            }
+        std::shuffle(stored.begin(), stored.end(), std::mt19937(3));
+        SelectFixture f;
+        QVERIFY(f.makeServer(stored, 2));
+        QSqlQuery set(f.db);
+        QVERIFY(set.exec(QStringLiteral("UPDATE tblMaster SET List2 = 'Y' WHERE Details LIKE "
+                                        "'%.n_07' OR Details LIKE '%.n_57'")));
+        // The order worked out here: by number, then "GRP" < "Grp" < "grp" by their bytes.
+        Expected e;
+        for (const QString& flag : {QStringLiteral("Y"), QString()})
+            for (int i = 0; i < 700; ++i)
+                for (const char* top : {"GRP", "Grp", "grp"}) {
+                    const QString name = QStringLiteral("%1.n%2").arg(QLatin1String(top)).arg(
+                        i, 3, 10, QLatin1Char('0'));
+                    if (flagOf.value(name) == flag) {
+                        e.names << name;
+                        e.flags << flag;
+                    }
+                }
+        SelectionGridModel model;
+        QVERIFY2(model.setup(f.db, f.serverID, 2), qPrintable(model.lastError()));
+        compareAll(model, e);
+        for (const int from : {0, 300, 1000})
+            QCOMPARE(model.find(QStringLiteral("grp.n500"), from),
+                     int(e.names.indexOf(QStringLiteral("GRP.n500"))));
+        QCOMPARE(model.find(QStringLiteral("grp.n699"), 2000), int(e.names.size()) - 3);
     }
 
     // A name is shown as its text when it is valid UTF-8, else decoded as Latin-1.
