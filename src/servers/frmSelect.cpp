@@ -31,6 +31,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace {
 
 const QString kPlaceholder = QStringLiteral("<Enter Keyword Here>");
@@ -346,6 +348,8 @@ bool frmSelect::openDataSource()
 void frmSelect::setDB(const QString& databasePath, qint16 slot, qint16 serverID)
 {
     Hourglass hourglass;
+    const std::optional<GroupStatements::FlagCounts> justCounted =
+        std::exchange(justCounted_, std::nullopt);
     databasePath_ = databasePath;
     slot_ = slot;
     serverID_ = serverID;
@@ -358,7 +362,8 @@ void frmSelect::setDB(const QString& databasePath, qint16 slot, qint16 serverID)
         int count = 0;
         bool counted = false;
         if (dbGrid1->Tag != kNoRefresh) {
-            if (openDataSource() && model_->setup(db_, serverID_, slot_)) {
+            if (openDataSource()
+                && model_->setup(db_, serverID_, slot_, justCounted ? &*justCounted : nullptr)) {
                 // The grid's query counts the list's groups in the same pass.
                 count = model_->selectedCount();
                 counted = true;
@@ -433,9 +438,8 @@ void frmSelect::cmdAction_Click(int index)
                                               "groups."));
                 cmbSelect[0]->setFocus();
                 told = true;
-            } else if (!openDataSource()
-                       || !GroupStatements::selectByKeyword(db_, serverID_, slot_, keyword)) {
-                qWarning("Group selection: cannot select by keyword in list %d", int(slot_));
+            } else {
+                flagByKeyword(keyword, true);
             }
         } else if (index == kUnselect) {
             if (noKeyword) {
@@ -446,10 +450,7 @@ void frmSelect::cmdAction_Click(int index)
                 told = true;
             } else {
                 addToCmb();
-                if (!openDataSource()
-                    || !GroupStatements::unselectByKeyword(db_, serverID_, slot_, keyword))
-                    qWarning("Group selection: cannot unselect by keyword in list %d",
-                             int(slot_));
+                flagByKeyword(keyword, false);
             }
         }
         pump_.pump();
@@ -465,6 +466,21 @@ void frmSelect::cmdAction_Click(int index)
     accept();
     if (QWidget* wizard = wizard_.wizardWindow())
         wizard->show();
+}
+
+void frmSelect::flagByKeyword(const QString& keyword, bool select)
+{
+    // The flags and the list's count go in together, so that no crash leaves them apart. The
+    // refresh that follows takes the counts made with them.
+    GroupStatements::FlagCounts counts;
+    QString error = QStringLiteral("the database cannot be opened");
+    if (openDataSource()
+        && GroupStatements::flagByKeywordAndStoreCount(db_, serverID_, slot_, keyword, select,
+                                                       counts, error))
+        justCounted_ = counts;
+    else
+        qWarning("Group selection: cannot %s by keyword in list %d: %s",
+                 select ? "select" : "unselect", int(slot_), qPrintable(error));
 }
 
 void frmSelect::doFind(bool bAgain)

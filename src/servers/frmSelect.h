@@ -3,8 +3,12 @@
 // keyword, by mouse and by the space bar, found by name, and counted on closing. Opened modally
 // (maximised) by the server panel after a new list was named and by the list editor's
 // "&Edit..." button: load it, call main(), then exec().
+#include "store/GroupStatements.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
+
+#include <optional>
 
 class EventPump;
 class Prompter;
@@ -86,6 +90,10 @@ private:
     void Form_Resize();
     void setUpColumns();
     bool openDataSource();
+    // Select (`select`) or Unselect by keyword, storing the list's new count with the flags.
+    void flagByKeyword(const QString& keyword, bool select);
+    // The counts of the flags the last Select or Unselect made, for the refresh after it.
+    std::optional<GroupStatements::FlagCounts> justCounted_;
     // Toggles the grid's current row and saves it.
     void toggleCurrentRow();
     void showCount(int count);

@@ -3,6 +3,7 @@
 #include "common/modNP.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
+#include "store/ServerStatements.h"
 #include "store/SqliteFunctions.h"
 
 #include <QSqlError>
@@ -182,7 +183,8 @@ QString groupsOfServer(QSqlDatabase& db, int serverID)
 }
 
 // Sets list `slot`'s flag to `flag` in the server's groups matching `keyword`; with
-// `onlyFlag` set, only in those whose flag is that value now.
+// `onlyFlag` set, only in those whose flag is that value now, else in those whose flag is not
+// `flag` already.
 bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                        const QString& flag, const QString& onlyFlag, int* changed)
 {
@@ -195,6 +197,8 @@ bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
                       .arg(column, groupsOfServer(db, serverID));
     if (!onlyFlag.isEmpty())
         sql += QStringLiteral(" AND %1 = ?").arg(column);
+    else
+        sql += QStringLiteral(" AND %1 IS NOT ?").arg(column);
     const bool all = isAllKeyword(keyword);
     if (!all)
         sql += QStringLiteral(" AND ") + kMatchCondition;
@@ -202,8 +206,7 @@ bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
     q.prepare(sql);
     q.addBindValue(flag);
     q.addBindValue(serverID);
-    if (!onlyFlag.isEmpty())
-        q.addBindValue(onlyFlag);
+    q.addBindValue(onlyFlag.isEmpty() ? flag : onlyFlag);
     if (!all)
         q.addBindValue(keyword);
     if (!q.exec())
@@ -316,6 +319,8 @@ int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow)
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                      int* changed)
 {
+    // Groups flagged "Y" already are left as they are: rewriting them would cost as much as
+    // flagging them.
     return setFlagsByKeyword(db, serverID, slot, keyword, QStringLiteral("Y"), QString(), changed);
 }
 
@@ -324,6 +329,30 @@ bool unselectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
 {
     return setFlagsByKeyword(db, serverID, slot, keyword, QStringLiteral("N"),
                              QStringLiteral("Y"), changed);
+}
+
+bool flagByKeywordAndStoreCount(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
+                                bool select, FlagCounts& counts, QString& error)
+{
+    counts = {};
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    const bool flagged = select ? selectByKeyword(db, serverID, slot, keyword)
+                                : unselectByKeyword(db, serverID, slot, keyword);
+    if (!flagged)
+        error = QStringLiteral("the flags of list %1 were not set").arg(slot);
+    else if (!countFlags(db, serverID, slot, counts, &error))
+        error = QStringLiteral("the groups of list %1 were not counted: %2").arg(slot).arg(error);
+    else if (!ServerStatements::setListCount(db, serverID, slot, counts.selected))
+        error = QStringLiteral("the count of list %1 was not stored").arg(slot);
+    else if (!db.commit())
+        error = db.lastError().text();
+    else
+        return true;
+    db.rollback();
+    return false;
 }
 
 bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count)

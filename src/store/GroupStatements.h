@@ -93,7 +93,7 @@ bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag)
 int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow);
 
 // Sets the flag of list `slot` to "Y" in the server's groups that match `keyword` ("<All>":
-// every group). `changed` gets the number of rows set.
+// every group). `changed` gets the number of rows set (those that had "Y" already are left).
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                      int* changed = nullptr);
 
@@ -101,6 +101,7 @@ bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& ke
 // ("<All>": every group).
 bool unselectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                        int* changed = nullptr);
+
 
 // The number of the server's groups whose flag of list `slot` is "Y".
 bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count);
@@ -141,6 +142,12 @@ struct FlagCounts {
 };
 
 // The statements below tell the engine's words for a failure in `error` when given one.
+
+// selectByKeyword (`select`) or unselectByKeyword, then the list's flags counted (countFlags)
+// and its new count stored in the server row, all in one transaction: a crash or a failure
+// leaves the flags and the stored count both as they were, or both done.
+bool flagByKeywordAndStoreCount(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
+                                bool select, FlagCounts& counts, QString& error);
 
 // Counts the server's groups and their flags of list `slot`, in one pass.
 bool countFlags(QSqlDatabase& db, int serverID, int slot, FlagCounts& counts,

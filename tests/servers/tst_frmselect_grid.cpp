@@ -139,19 +139,30 @@ private slots:
         QTest::addColumn<int>("mix");
         QTest::addColumn<int>("groups");
         QTest::addColumn<int>("listBound");
-        QTest::newRow("few flagged, listed in one pass") << int(Mix::FewFlagged) << 20000 << 65536;
-        QTest::newRow("few flagged, counted first") << int(Mix::FewFlaggedCounted) << 20000 << 40;
-        QTest::newRow("most selected") << int(Mix::MostSelected) << 20000 << 40;
-        QTest::newRow("most unselected") << int(Mix::MostUnselected) << 5000 << 40;
-        QTest::newRow("none flagged") << int(Mix::NoneFlagged) << 5000 << 65536;
-        QTest::newRow("one page") << int(Mix::FewFlagged) << 200 << 65536;
-        QTest::newRow("no groups") << int(Mix::Empty) << 0 << 65536;
+        // The counts a keyword statement made handed to the model.
+        QTest::addColumn<bool>("countsGiven");
+        QTest::newRow("few flagged, listed in one pass")
+            << int(Mix::FewFlagged) << 20000 << 65536 << false;
+        QTest::newRow("few flagged, counted first")
+            << int(Mix::FewFlaggedCounted) << 20000 << 40 << false;
+        QTest::newRow("most selected") << int(Mix::MostSelected) << 20000 << 40 << false;
+        QTest::newRow("most unselected") << int(Mix::MostUnselected) << 5000 << 40 << false;
+        QTest::newRow("none flagged") << int(Mix::NoneFlagged) << 5000 << 65536 << false;
+        QTest::newRow("one page") << int(Mix::FewFlagged) << 200 << 65536 << false;
+        QTest::newRow("no groups") << int(Mix::Empty) << 0 << 65536 << false;
+        QTest::newRow("few flagged, counts given")
+            << int(Mix::FewFlagged) << 20000 << 65536 << true;
+        QTest::newRow("most selected, counts given")
+            << int(Mix::MostSelected) << 20000 << 40 << true;
+        QTest::newRow("most unselected, counts given")
+            << int(Mix::MostUnselected) << 5000 << 40 << true;
     }
     void order()
     {
         QFETCH(int, mix);
         QFETCH(int, groups);
         QFETCH(int, listBound);
+        QFETCH(bool, countsGiven);
         SelectFixture f;
         const QHash<QString, QString> flagOf = arrange(f, groups, Mix(mix));
         if (groups > 0)
@@ -159,7 +170,10 @@ private slots:
         const Expected e = expectedOrder(flagOf);
         SelectionGridModel model;
         model.setListBound(listBound);
-        QVERIFY2(model.setup(f.db, f.serverID, 2), qPrintable(model.lastError()));
+        FlagCounts counts;
+        QVERIFY(countFlags(f.db, f.serverID, 2, counts));
+        QVERIFY2(model.setup(f.db, f.serverID, 2, countsGiven ? &counts : nullptr),
+                 qPrintable(model.lastError()));
         QCOMPARE(model.selectedCount(), int(e.flags.count(QStringLiteral("Y"))));
         int counted = 0;
         QVERIFY(countSelected(f.db, f.serverID, 2, counted));
