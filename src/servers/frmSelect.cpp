@@ -10,6 +10,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
+#include "store/WalCheckpointer.h"
 #include "ui/Forms.h"
 #include "ui/Named.h"
 #include "ui/Twips.h"
@@ -150,6 +151,7 @@ frmSelect::~frmSelect()
 {
     // The model's pages and copies of the connection go before the connection itself.
     model_->clear();
+    checkpointer_.reset();
     db_ = QSqlDatabase();
     closeConnection(connectionName_);
 }
@@ -335,6 +337,7 @@ bool frmSelect::openDataSource()
     if (db_.isOpen() && db_.databaseName() == databasePath_)
         return true;
     model_->clear();
+    checkpointer_.reset();
     db_ = QSqlDatabase();
     db_ = openConnection(databasePath_, connectionName_);
     if (!db_.isOpen()) {
@@ -342,6 +345,9 @@ bool frmSelect::openDataSource()
                  qPrintable(db_.lastError().text()));
         return false;
     }
+    // A Select of many groups writes much of the file: the copy of the log into the file runs
+    // beside the window rather than inside the click.
+    checkpointer_ = std::make_unique<WalCheckpointer>(databasePath_, db_);
     return true;
 }
 

@@ -8,7 +8,10 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+#include <memory>
 #include <optional>
+
+class WalCheckpointer;
 
 class EventPump;
 class Prompter;
@@ -107,6 +110,7 @@ private:
     SelectionGridModel* model_ = nullptr;
     QString connectionName_;
     QSqlDatabase db_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     QString databasePath_;
     qint16 slot_ = 0;
     qint16 serverID_ = 0;
