@@ -1,11 +1,12 @@
 // Times the group selection window on one server of 100,000 and of 1,000,000 groups, as the user
 // runs it: the real window (offscreen), the keyword typed and the buttons clicked through QTest.
 // For each size: opening the window to its first painted screen (a new list, and a list that
-// already holds a few hundred groups), a keyword Select, Select of "<All>", and a Find that
-// lands on the last row; after each, the memory the process holds above the same window opened
-// on a server without groups. In the same run, as references: one bare pass of SQLite over the
-// server's flags (the least a count of a list costs), and the grid as a QSqlQueryModel over the
-// whole sorted query, to its first screen and to the last row.
+// already holds a few hundred groups), a keyword Select, Select of "<All>", a keyword Unselect
+// after it, Refresh, and a Find that lands on the last row; after each, the memory the process
+// holds above the same window opened on a server without groups. In the same run, as
+// references: one bare pass of SQLite over the server's flags (the least a count of a list
+// costs), and the grid as a QSqlQueryModel over the whole sorted query, to its first screen and
+// to the last row.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_select [groups...]
 #include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
@@ -91,6 +92,9 @@ QStringList groupNames(int count)
         for (int d = 0; d < depth; ++d)
             name += QLatin1Char('.') + QLatin1String(middles[rng() % std::size(middles)]);
         name += QStringLiteral(".g%1").arg(i);
+        // Some servers list a few names with capitals.
+        if (i % 7 == 0)
+            name[0] = name[0].toUpper();
         names << name;
     }
     std::shuffle(names.begin(), names.end(), rng);
@@ -118,13 +122,16 @@ bool makeCatalogue(Catalogue& c, int groups)
              && ServerStatements::insertServer(db, vault, "Empty", "news.example", " ", " ", " ",
                                                &c.emptyServerID);
         QStringList names = groupNames(groups);
+        // Stored as the import stores them.
+        QList<QByteArray> bytes;
+        bytes.reserve(names.size());
+        for (const QString& name : names)
+            bytes << name.toUtf8();
         db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)"));
-        for (const QString& name : names) {
-            insert.addBindValue(name);
-            insert.addBindValue(c.serverID);
-            ok = insert.exec() && ok;
+        qint32 stored = 0;
+        {
+            GroupAppender appender(db, c.serverID);
+            ok = appender.appendAll(bytes, stored) && stored == bytes.size() && ok;
         }
         ok = db.commit() && ok;
         // A list of slot 3 that already holds a few hundred groups.
@@ -281,6 +288,13 @@ void benchSize(int groups)
     ms = clickAndWait(*w, w->cmdAction[4], watch);
     line("Select \"<All>\" (statement and refresh)", ms, residentMiB() - own,
          w->lblStatus->text());
+
+    typeKeyword(*w, QStringLiteral("binaries"));
+    ms = clickAndWait(*w, w->cmdAction[5], watch);
+    line("Unselect \"binaries\" after \"<All>\"", ms, residentMiB() - own, w->lblStatus->text());
+
+    ms = clickAndWait(*w, w->cmdAction[0], watch);
+    line("Refresh", ms, residentMiB() - own, w->lblStatus->text());
 
     room.prompter.inputs << c.lastName;
     ms = clickAndWait(*w, w->cmdAction[1], watch);

@@ -27,7 +27,8 @@ void SelectionGridModel::setPictures(const QPixmap& selected, const QPixmap& uns
     unselectedPicture_ = unselected;
 }
 
-bool SelectionGridModel::setup(const QSqlDatabase& db, int serverID, int slot)
+bool SelectionGridModel::setup(const QSqlDatabase& db, int serverID, int slot,
+                               const FlagCounts* counted)
 {
     beginResetModel();
     db_ = db;
@@ -35,7 +36,7 @@ bool SelectionGridModel::setup(const QSqlDatabase& db, int serverID, int slot)
     slot_ = slot;
     lastError_.clear();
     forget();
-    const bool ok = build();
+    const bool ok = build(counted);
     if (!ok)
         forget();
     endResetModel();
@@ -61,7 +62,7 @@ void SelectionGridModel::forget()
     commonStarts_.clear();
 }
 
-bool SelectionGridModel::build()
+bool SelectionGridModel::build(const FlagCounts* counted)
 {
     commonStarts_.insert(0, 0);
     QList<qint64> ids;
@@ -70,9 +71,10 @@ bool SelectionGridModel::build()
     // the groups without one are the common part, read from the name key. With many flagged,
     // the pass stops early.
     QList<qint64> flagged;
-    if (!readFlaggedKeys(db_, serverID_, slot_, listBound_ + 1, flagged, &lastError_))
+    const bool many = counted && counted->flagged > listBound_;
+    if (!many && !readFlaggedKeys(db_, serverID_, slot_, listBound_ + 1, flagged, &lastError_))
         return false;
-    if (flagged.size() <= listBound_) {
+    if (!many && flagged.size() <= listBound_) {
         if (!readInGridOrder(db_, slot_, flagged, ids, flags, &lastError_))
             return false;
         setListed(ids);
@@ -91,7 +93,9 @@ bool SelectionGridModel::build()
     // Many groups carry a flag ("<All>" was selected, say): the most common value becomes the
     // common part, and the groups of the other values are listed, unless there are none.
     FlagCounts counts;
-    if (!countFlags(db_, serverID_, slot_, counts, &lastError_))
+    if (counted)
+        counts = *counted;
+    else if (!countFlags(db_, serverID_, slot_, counts, &lastError_))
         return false;
     const int none = counts.groups - counts.flagged;
     QVariant common;

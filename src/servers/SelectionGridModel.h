@@ -34,9 +34,12 @@ public:
     // The pictures shown in column 0 for "Y" and for "N".
     void setPictures(const QPixmap& selected, const QPixmap& unselected);
 
-    // Reads the server's groups for list `slot` afresh. False when the database refused (the
-    // model is then empty; lastError() tells why).
-    bool setup(const QSqlDatabase& db, int serverID, int slot);
+    // Reads the server's groups for list `slot` afresh. `counted`: the list's flags as counted
+    // just now on the same connection (the keyword statements count them), which saves the
+    // model counting them again. False when the database refused (the model is then empty;
+    // lastError() tells why).
+    bool setup(const QSqlDatabase& db, int serverID, int slot,
+               const GroupStatements::FlagCounts* counted = nullptr);
     // Empties the model and lets go of the connection.
     void clear();
     QString lastError() const { return lastError_; }
@@ -74,7 +77,7 @@ private:
 
     // Empties the rows, the pages and what is known of the common part.
     void forget();
-    bool build();
+    bool build(const GroupStatements::FlagCounts* counted);
     void setListed(const QList<qint64>& ids);
     bool isListed(qint64 id) const;
     Place placeOf(int row) const;

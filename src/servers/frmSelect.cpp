@@ -10,6 +10,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
+#include "store/WalCheckpointer.h"
 #include "ui/Forms.h"
 #include "ui/Named.h"
 #include "ui/Twips.h"
@@ -31,6 +32,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace {
 
@@ -164,6 +167,7 @@ frmSelect::~frmSelect()
 {
     // The model's pages and copies of the connection go before the connection itself.
     model_->clear();
+    checkpointer_.reset();
     db_ = QSqlDatabase();
     closeConnection(connectionName_);
 }
@@ -362,6 +366,7 @@ bool frmSelect::openDataSource()
     if (db_.isOpen() && db_.databaseName() == databasePath_)
         return true;
     model_->clear();
+    checkpointer_.reset();
     db_ = QSqlDatabase();
     db_ = openConnection(databasePath_, connectionName_);
     if (!db_.isOpen()) {
@@ -369,12 +374,17 @@ bool frmSelect::openDataSource()
                  qPrintable(db_.lastError().text()));
         return false;
     }
+    // A Select of many groups writes much of the file: the copy of the log into the file runs
+    // beside the window rather than inside the click.
+    checkpointer_ = std::make_unique<WalCheckpointer>(databasePath_, db_);
     return true;
 }
 
 void frmSelect::setDB(const QString& databasePath, qint16 slot, qint16 serverID)
 {
     Hourglass hourglass;
+    const std::optional<GroupStatements::FlagCounts> justCounted =
+        std::exchange(justCounted_, std::nullopt);
     databasePath_ = databasePath;
     slot_ = slot;
     serverID_ = serverID;
@@ -387,7 +397,8 @@ void frmSelect::setDB(const QString& databasePath, qint16 slot, qint16 serverID)
         int count = 0;
         bool counted = false;
         if (dbGrid1->Tag != kNoRefresh) {
-            if (openDataSource() && model_->setup(db_, serverID_, slot_)) {
+            if (openDataSource()
+                && model_->setup(db_, serverID_, slot_, justCounted ? &*justCounted : nullptr)) {
                 // The grid's query counts the list's groups in the same pass.
                 count = model_->selectedCount();
                 counted = true;
@@ -462,9 +473,8 @@ void frmSelect::cmdAction_Click(int index)
                                               "groups."));
                 cmbSelect[0]->setFocus();
                 told = true;
-            } else if (!openDataSource()
-                       || !GroupStatements::selectByKeyword(db_, serverID_, slot_, keyword)) {
-                qWarning("Group selection: cannot select by keyword in list %d", int(slot_));
+            } else {
+                flagByKeyword(keyword, true);
             }
         } else if (index == kUnselect) {
             if (noKeyword) {
@@ -475,10 +485,7 @@ void frmSelect::cmdAction_Click(int index)
                 told = true;
             } else {
                 addToCmb();
-                if (!openDataSource()
-                    || !GroupStatements::unselectByKeyword(db_, serverID_, slot_, keyword))
-                    qWarning("Group selection: cannot unselect by keyword in list %d",
-                             int(slot_));
+                flagByKeyword(keyword, false);
             }
         }
         pump_.pump();
@@ -494,6 +501,21 @@ void frmSelect::cmdAction_Click(int index)
     accept();
     if (QWidget* wizard = wizard_.wizardWindow())
         wizard->show();
+}
+
+void frmSelect::flagByKeyword(const QString& keyword, bool select)
+{
+    // The flags and the list's count go in together, so that no crash leaves them apart. The
+    // refresh that follows takes the counts made with them.
+    GroupStatements::FlagCounts counts;
+    QString error = QStringLiteral("the database cannot be opened");
+    if (openDataSource()
+        && GroupStatements::flagByKeywordAndStoreCount(db_, serverID_, slot_, keyword, select,
+                                                       counts, error))
+        justCounted_ = counts;
+    else
+        qWarning("Group selection: cannot %s by keyword in list %d: %s",
+                 select ? "select" : "unselect", int(slot_), qPrintable(error));
 }
 
 void frmSelect::doFind(bool bAgain)

@@ -3,8 +3,15 @@
 // keyword, by mouse and by the space bar, found by name, and counted on closing. Opened modally
 // (maximised) by the server panel after a new list was named and by the list editor's
 // "&Edit..." button: load it, call main(), then exec().
+#include "store/GroupStatements.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
+
+#include <memory>
+#include <optional>
+
+class WalCheckpointer;
 
 class EventPump;
 class Prompter;
@@ -88,6 +95,10 @@ private:
     int controlRowWidth() const;
     void setUpColumns();
     bool openDataSource();
+    // Select (`select`) or Unselect by keyword, storing the list's new count with the flags.
+    void flagByKeyword(const QString& keyword, bool select);
+    // The counts of the flags the last Select or Unselect made, for the refresh after it.
+    std::optional<GroupStatements::FlagCounts> justCounted_;
     // Toggles the grid's current row and saves it.
     void toggleCurrentRow();
     void showCount(int count);
@@ -101,6 +112,7 @@ private:
     SelectionGridModel* model_ = nullptr;
     QString connectionName_;
     QSqlDatabase db_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     QString databasePath_;
     qint16 slot_ = 0;
     qint16 serverID_ = 0;

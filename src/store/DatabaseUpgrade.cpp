@@ -114,20 +114,29 @@ constexpr AddedColumn kServerConnectionColumns[] = {
     {"TrustedCertificate", "TEXT"},
 };
 
-QStringList serverColumns(QSqlDatabase& db)
+// The column names of `table`, one of the program's own tables.
+QStringList columnsOf(QSqlDatabase& db, const QString& table)
 {
     QStringList names;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("PRAGMA table_info(tblServers)")))
+    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
         while (q.next())
             names << q.value(1).toString();
     return names;
 }
 
+bool hasIndex(QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
 bool lacksServerConnections(QSqlDatabase& db)
 {
-    const QStringList names = serverColumns(db);
+    const QStringList names = columnsOf(db, QStringLiteral("tblServers"));
     return !std::all_of(std::begin(kServerConnectionColumns), std::end(kServerConnectionColumns),
                         [&](const AddedColumn& c) {
                             return names.contains(QLatin1String(c.name), Qt::CaseInsensitive);
@@ -137,7 +146,7 @@ bool lacksServerConnections(QSqlDatabase& db)
 // Layout 2: adds whichever of the columns the file lacks.
 bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
 {
-    const QStringList names = serverColumns(db);
+    const QStringList names = columnsOf(db, QStringLiteral("tblServers"));
     for (const AddedColumn& column : kServerConnectionColumns)
         if (!names.contains(QLatin1String(column.name), Qt::CaseInsensitive)
             && !run(db,
@@ -146,6 +155,31 @@ bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
                     error))
             return false;
     return true;
+}
+
+// Layout 3: a NameKey for every name that is not its own folded form, and the key that orders
+// the grid by it. Only what the file lacks is added.
+bool lacksFoldedNames(QSqlDatabase& db)
+{
+    return !columnsOf(db, QStringLiteral("tblMaster")).contains(QStringLiteral("NameKey"),
+                                                                Qt::CaseInsensitive)
+           || !hasIndex(db, QStringLiteral("ixMasterServerNameKey"));
+}
+
+bool upgradeToFoldedNames(QSqlDatabase& db, QString& error)
+{
+    const bool hasColumn = columnsOf(db, QStringLiteral("tblMaster"))
+                               .contains(QStringLiteral("NameKey"), Qt::CaseInsensitive);
+    return (hasColumn
+            || run(db, QStringLiteral("ALTER TABLE tblMaster ADD COLUMN NameKey TEXT"), error))
+           && run(db, QStringLiteral("UPDATE tblMaster SET NameKey = rw_name_key(Details) "
+                                     "WHERE rw_name_key(Details) IS NOT NULL"),
+                  error)
+           && run(db,
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS ixMasterServerNameKey ON tblMaster "
+                                 "(ServerID, coalesce(NameKey, Details) COLLATE BINARY, "
+                                 "Details COLLATE BINARY)"),
+                  error);
 }
 
 // Each step brings a file that lacks what its layout added up to that layout. A file is judged
@@ -159,6 +193,7 @@ struct UpgradeStep {
 constexpr UpgradeStep kSteps[] = {
     {1, lacksExactNames, upgradeToExactNames},
     {2, lacksServerConnections, upgradeToServerConnections},
+    {3, lacksFoldedNames, upgradeToFoldedNames},
 };
 static_assert(std::size(kSteps) == kLayoutVersion, "one upgrade step a layout number");
 

@@ -9,7 +9,9 @@
 //      the server's bytes (text when valid UTF-8, else a blob).
 //   2: every server has a Port (119 for the servers that were there), a Security ("None") and
 //      a TrustedCertificate (none).
-inline constexpr int kLayoutVersion = 2;
+//   3: every group has its folded name in NameKey, and the (ServerID, folded name, Details)
+//      key gives the selection grid its order.
+inline constexpr int kLayoutVersion = 3;
 
 // The layout number of the file open on `db`; -1 when it cannot be read.
 int layoutVersion(const QSqlDatabase& db);

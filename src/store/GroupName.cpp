@@ -12,6 +12,14 @@ QString groupNameText(QByteArrayView name)
     return isUtf8GroupName(name) ? QString::fromUtf8(name) : QString::fromLatin1(name);
 }
 
+QByteArray groupNameKey(QByteArrayView name)
+{
+    QByteArray key = groupNameText(name).toCaseFolded().toUtf8();
+    if (isUtf8GroupName(name) && key == name)
+        return {};
+    return key;
+}
+
 QString groupLineText(QByteArrayView line)
 {
     QString text;

@@ -14,6 +14,11 @@ bool isUtf8GroupName(QByteArrayView name);
 // The name as the program shows it: decoded as UTF-8 when it is valid UTF-8, else as Latin-1.
 QString groupNameText(QByteArrayView name);
 
+// The name's folded form, the first part of the selection grid's order: the shown name
+// case-folded, as UTF-8. Null when that is the name's own bytes (as for most names, which are
+// lower case already), so the name itself is its key.
+QByteArray groupNameKey(QByteArrayView name);
+
 // The bytes of a Details value read from the database, whether text or blob.
 QByteArray groupNameBytes(const QVariant& value);
 

@@ -3,6 +3,7 @@
 #include "common/modNP.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
+#include "store/ServerStatements.h"
 #include "store/SqliteFunctions.h"
 
 #include <QSqlError>
@@ -18,7 +19,8 @@ GroupAppender::GroupAppender(QSqlDatabase& db, int serverID)
     : handle_(sqliteHandle(db)), serverID_(serverID)
 {
     if (handle_
-        && sqlite3_prepare_v2(handle_, "INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)",
+        && sqlite3_prepare_v2(handle_,
+                              "INSERT INTO tblMaster (Details, ServerID, NameKey) VALUES (?, ?, ?)",
                               -1, &insert_, nullptr)
                != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
@@ -50,6 +52,16 @@ void bindName(sqlite3_stmt* statement, int index, QByteArrayView name)
         sqlite3_bind_blob(statement, index, bytes, size, SQLITE_STATIC);
 }
 
+// Binds the name's folded form (groupNameKey): no value when the name is its own.
+void bindNameKey(sqlite3_stmt* statement, int index, QByteArrayView name)
+{
+    const QByteArray key = groupNameKey(name);
+    if (key.isNull())
+        sqlite3_bind_null(statement, index);
+    else
+        sqlite3_bind_text(statement, index, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 // The most rows one statement appends: an import's batch (a commit every 101 lines).
 constexpr int kMostRowsPerStatement = 101;
 
@@ -61,6 +73,7 @@ GroupAppender::Outcome GroupAppender::append(QByteArrayView details)
         return Outcome::Refused;
     bindName(insert_, 1, details);
     sqlite3_bind_int(insert_, 2, serverID_);
+    bindNameKey(insert_, 3, details);
     const int result = sqlite3_step(insert_);
     Outcome outcome = Outcome::Stored;
     if (result != SQLITE_DONE) {
@@ -79,11 +92,12 @@ sqlite3_stmt* GroupAppender::multiRowInsert(int rows)
         multiRow_.resize(rows + 1, nullptr);
     if (multiRow_[rows])
         return multiRow_[rows];
-    // ?1 is the server; the names follow. OR IGNORE drops a known name and nothing else: every
-    // other refusal still fails the statement.
-    QByteArray sql = "INSERT OR IGNORE INTO tblMaster (Details, ServerID) VALUES (?2, ?1)";
-    for (int i = 1; i < rows; ++i)
-        sql += ", (?" + QByteArray::number(i + 2) + ", ?1)";
+    // ?1 is the server; each name and its folded form follow. OR IGNORE drops a known name and
+    // nothing else: every other refusal still fails the statement.
+    QByteArray sql = "INSERT OR IGNORE INTO tblMaster (Details, ServerID, NameKey) VALUES ";
+    for (int i = 0; i < rows; ++i)
+        sql += (i ? ", (?" : "(?") + QByteArray::number(2 * i + 2) + ", ?1, ?"
+               + QByteArray::number(2 * i + 3) + ")";
     if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &multiRow_[rows], nullptr)
         != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
@@ -104,8 +118,10 @@ bool GroupAppender::appendAll(const QList<QByteArray>& names, qint32& stored)
         if (!statement)
             return false;
         sqlite3_bind_int(statement, 1, serverID_);
-        for (int i = 0; i < rows; ++i)
-            bindName(statement, i + 2, names[from + i]);
+        for (int i = 0; i < rows; ++i) {
+            bindName(statement, 2 * i + 2, names[from + i]);
+            bindNameKey(statement, 2 * i + 3, names[from + i]);
+        }
         const bool done = sqlite3_step(statement) == SQLITE_DONE;
         if (done)
             stored += sqlite3_changes(handle_);
@@ -126,6 +142,12 @@ namespace {
 // Literal "contains" without regard to case, by the find's own routine (store/SqliteFunctions.h):
 // SQLite's lower() would fold ASCII letters only, and LIKE would treat "_" and "%" as wildcards.
 const QString kMatchCondition = QStringLiteral("rw_keyword_match(Details, ?)");
+
+// The grid's name order: the folded name (NameKey, or the name itself when it is its own folded
+// form), the exact bytes breaking ties. The (ServerID, folded name, Details) key holds it, so
+// ordering by it reads the key instead of sorting every group.
+const QString kFoldedName = QStringLiteral("coalesce(NameKey, Details) COLLATE BINARY");
+const QString kNameOrder = kFoldedName + QStringLiteral(", Details COLLATE BINARY");
 
 // Only the list's own entry, exactly as it reads, stands for every group; "<all>" typed by
 // hand is an ordinary keyword.
@@ -161,7 +183,8 @@ QString groupsOfServer(QSqlDatabase& db, int serverID)
 }
 
 // Sets list `slot`'s flag to `flag` in the server's groups matching `keyword`; with
-// `onlyFlag` set, only in those whose flag is that value now.
+// `onlyFlag` set, only in those whose flag is that value now, else in those whose flag is not
+// `flag` already.
 bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                        const QString& flag, const QString& onlyFlag, int* changed)
 {
@@ -174,6 +197,8 @@ bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
                       .arg(column, groupsOfServer(db, serverID));
     if (!onlyFlag.isEmpty())
         sql += QStringLiteral(" AND %1 = ?").arg(column);
+    else
+        sql += QStringLiteral(" AND %1 IS NOT ?").arg(column);
     const bool all = isAllKeyword(keyword);
     if (!all)
         sql += QStringLiteral(" AND ") + kMatchCondition;
@@ -181,8 +206,7 @@ bool setFlagsByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
     q.prepare(sql);
     q.addBindValue(flag);
     q.addBindValue(serverID);
-    if (!onlyFlag.isEmpty())
-        q.addBindValue(onlyFlag);
+    q.addBindValue(onlyFlag.isEmpty() ? flag : onlyFlag);
     if (!all)
         q.addBindValue(keyword);
     if (!q.exec())
@@ -255,14 +279,12 @@ bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, 
     model.clear();
     QSqlQuery q(db);
     // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged. Names
-    // are shown and ordered as text, whether they are stored as text or as bytes (only those
-    // need decoding).
+    // are shown as text, whether they are stored as text or as bytes (only those need decoding).
     const QString shown = QStringLiteral(
         "(CASE WHEN typeof(Details) = 'blob' THEN rw_group_text(Details) ELSE Details END)");
     q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", %2 AS \"Group Name\", ID AS \"ID\" "
-                             "FROM tblMaster WHERE ServerID = ? "
-                             "ORDER BY %1 DESC, %2 COLLATE NOCASE ASC")
-                  .arg(flag, shown));
+                             "FROM tblMaster WHERE ServerID = ? ORDER BY %1 DESC, %3")
+                  .arg(flag, shown, kNameOrder));
     q.addBindValue(serverID);
     if (!q.exec())
         return false;
@@ -297,6 +319,8 @@ int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow)
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                      int* changed)
 {
+    // Groups flagged "Y" already are left as they are: rewriting them would cost as much as
+    // flagging them.
     return setFlagsByKeyword(db, serverID, slot, keyword, QStringLiteral("Y"), QString(), changed);
 }
 
@@ -305,6 +329,30 @@ bool unselectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
 {
     return setFlagsByKeyword(db, serverID, slot, keyword, QStringLiteral("N"),
                              QStringLiteral("Y"), changed);
+}
+
+bool flagByKeywordAndStoreCount(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
+                                bool select, FlagCounts& counts, QString& error)
+{
+    counts = {};
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    const bool flagged = select ? selectByKeyword(db, serverID, slot, keyword)
+                                : unselectByKeyword(db, serverID, slot, keyword);
+    if (!flagged)
+        error = QStringLiteral("the flags of list %1 were not set").arg(slot);
+    else if (!countFlags(db, serverID, slot, counts, &error))
+        error = QStringLiteral("the groups of list %1 were not counted: %2").arg(slot).arg(error);
+    else if (!ServerStatements::setListCount(db, serverID, slot, counts.selected))
+        error = QStringLiteral("the count of list %1 was not stored").arg(slot);
+    else if (!db.commit())
+        error = db.lastError().text();
+    else
+        return true;
+    db.rollback();
+    return false;
 }
 
 bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count)
@@ -376,37 +424,16 @@ bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error,
 
 namespace {
 
-// The name order of the (ServerID, Details) key as an SQL expression: ordering and comparing by
-// it reads the key instead of sorting every group. Without such a key, the column's own order.
-// Only our own words go into the statement text, never what the file says.
-QString keyNameOrder(QSqlDatabase& db)
+// The condition "after the group whose key is the bound value" in name order (a server's
+// names differ, so no two of its groups tie). The first comparison lets the key start at the
+// bound; its three placeholders all take the bound key.
+QString afterGroup()
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // The collation of the key's second column; a unique key first.
-    if (q.exec(QStringLiteral(
-            "SELECT upper(c.coll) FROM pragma_index_list('tblMaster') AS i, "
-            "pragma_index_xinfo(i.name) AS s, pragma_index_xinfo(i.name) AS c "
-            "WHERE s.seqno = 0 AND lower(s.name) = 'serverid' "
-            "AND c.seqno = 1 AND c.key = 1 AND c.\"desc\" = 0 AND lower(c.name) = 'details' "
-            "ORDER BY i.\"unique\" DESC"))
-        && q.next()) {
-        const QString collation = q.value(0).toString();
-        for (const char* known : {"BINARY", "NOCASE", "RTRIM"})
-            if (collation == QLatin1String(known))
-                return QStringLiteral("Details COLLATE ") + QLatin1String(known);
-    }
-    return QStringLiteral("Details");
-}
-
-// The condition "after the group whose key is the bound value" in name order, then key order
-// among equal names. The first comparison lets the key start at the bound; its three
-// placeholders all take the bound key.
-QString afterGroup(const QString& nameOrder)
-{
-    return QStringLiteral("%1 >= (SELECT Details FROM tblMaster WHERE ID = ?) "
-                          "AND (%1 > (SELECT Details FROM tblMaster WHERE ID = ?) OR ID > ?)")
-        .arg(nameOrder);
+    return QStringLiteral("%1 >= (SELECT %1 FROM tblMaster WHERE ID = ?) "
+                          "AND (%1 > (SELECT %1 FROM tblMaster WHERE ID = ?) "
+                          "OR Details COLLATE BINARY > "
+                          "(SELECT Details FROM tblMaster WHERE ID = ?))")
+        .arg(kFoldedName);
 }
 
 void bindAfter(QSqlQuery& q, qint64 afterID)
@@ -498,8 +525,8 @@ bool readUncommonGroups(QSqlDatabase& db, int serverID, int slot, const QVariant
     q.setForwardOnly(true);
     // IS NOT: a null `common` asks for every value, and a null flag differs from any value.
     q.prepare(QStringLiteral("SELECT ID, %1 FROM %2 WHERE ServerID = ? AND %1 IS NOT ? "
-                             "ORDER BY %1 DESC, %3, ID")
-                  .arg(flag, groupsOfServer(db, serverID), keyNameOrder(db)));
+                             "ORDER BY %1 DESC, %3")
+                  .arg(flag, groupsOfServer(db, serverID), kNameOrder));
     q.addBindValue(serverID);
     q.addBindValue(common.isNull() ? QVariant() : QVariant(common.toString()));
     if (!run(q, error))
@@ -550,8 +577,8 @@ bool readInGridOrder(QSqlDatabase& db, int slot, const QList<qint64>& ids,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ID, %1 FROM tblMaster WHERE ID IN "
-                             "(SELECT value FROM json_each(?)) ORDER BY %1 DESC, %2, ID")
-                  .arg(flag, keyNameOrder(db)));
+                             "(SELECT value FROM json_each(?)) ORDER BY %1 DESC, %2")
+                  .arg(flag, kNameOrder));
     q.addBindValue(QStringLiteral("[") + keys.join(',') + QStringLiteral("]"));
     if (!run(q, error))
         return false;
@@ -594,12 +621,11 @@ bool readGroupsInNameOrder(QSqlDatabase& db, int serverID, int slot, qint64 afte
     const QString flag = slotColumn(slot, "");
     if (flag.isEmpty())
         return false;
-    const QString order = keyNameOrder(db);
     QString sql = QStringLiteral("SELECT ID, Details, %1 FROM tblMaster WHERE ServerID = ?")
                       .arg(flag);
     if (afterID != 0)
-        sql += QStringLiteral(" AND ") + afterGroup(order);
-    sql += QStringLiteral(" ORDER BY %1, ID LIMIT ?").arg(order);
+        sql += QStringLiteral(" AND ") + afterGroup();
+    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(kNameOrder);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(sql);
@@ -639,12 +665,11 @@ GroupNameWalk::GroupNameWalk(QSqlDatabase& db, int serverID, qint64 afterID,
                              const QString& keyword)
     : query_(db)
 {
-    const QString order = keyNameOrder(db);
     QString sql = QStringLiteral("SELECT ID, %1 FROM tblMaster WHERE ServerID = ?")
                       .arg(keyword.isEmpty() ? QStringLiteral("0") : kMatchCondition);
     if (afterID != 0)
-        sql += QStringLiteral(" AND ") + afterGroup(order);
-    sql += QStringLiteral(" ORDER BY %1, ID").arg(order);
+        sql += QStringLiteral(" AND ") + afterGroup();
+    sql += QStringLiteral(" ORDER BY %1").arg(kNameOrder);
     query_.setForwardOnly(true);
     query_.prepare(sql);
     // Placeholders in the order they stand: the keyword's in the result columns comes first.

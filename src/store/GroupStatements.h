@@ -17,8 +17,8 @@ class QSqlQueryModel;
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Appends group rows of one server (Details and ServerID; the list flags stay unset). One
-// prepared INSERT is reused for every row, so an import of many rows prepares it once. The
+// Appends group rows of one server (Details, ServerID and NameKey; the list flags stay unset).
+// One prepared INSERT is reused for every row, so an import of many rows prepares it once. The
 // caller wraps batches of rows in transactions. A name is stored as exactly its bytes: as text
 // when it is valid UTF-8, else as a blob (store/GroupName.h). Its statements belong to the
 // connection: it must go before the connection is closed.
@@ -83,8 +83,8 @@ bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>&
 // Sets `model` to the selection grid's rows of the server for list `slot`: the slot's flag as
 // "Selected", Details as "Group Name" (as shown, groupNameText) and the row's key as "ID" (for
 // setGroupFlag; the grid hides it), list members first ("Y", then "N", then no value), each
-// part by name. The model fetches rows as the view needs them. False when the slot is not 1..15
-// or the query fails.
+// part by name (the folded name, then the exact bytes). The model fetches rows as the view
+// needs them. False when the slot is not 1..15 or the query fails.
 bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, int slot);
 
 // Sets the flag of list `slot` of the one group row whose key is `rowID` to `flag` ("Y"/"N").
@@ -95,7 +95,7 @@ bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag)
 int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow);
 
 // Sets the flag of list `slot` to "Y" in the server's groups that match `keyword` ("<All>":
-// every group). `changed` gets the number of rows set.
+// every group). `changed` gets the number of rows set (those that had "Y" already are left).
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                      int* changed = nullptr);
 
@@ -103,6 +103,7 @@ bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& ke
 // ("<All>": every group).
 bool unselectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                        int* changed = nullptr);
+
 
 // The number of the server's groups whose flag of list `slot` is "Y".
 bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count);
@@ -126,9 +127,10 @@ bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error,
 // ---- The selection grid, read a screen at a time ----
 //
 // The grid lists a server's groups with one list's flag: flag descending ("Y", then "N", then
-// no value), then by name. A catalogue may hold a million groups, and the flags have no index,
-// so the grid never sorts them all: the names are in the (ServerID, Details) key, and "by name"
-// is that key's order, read straight from the key. The grid takes the flag most groups share as
+// no value), then by name: the case-folded name (NameKey), the exact bytes breaking ties. A
+// catalogue may hold a million groups, and the flags have no index, so the grid never sorts
+// them all: "by name" is the order of the (ServerID, folded name, Details) key, read straight
+// from the key. The grid takes the flag most groups share as
 // the common one, lists the others once by key (few, unless a keyword flagged many), and reads
 // the groups with the common flag from the key, a screen at a time, skipping the listed ones.
 
@@ -148,6 +150,12 @@ struct FlagCounts {
 };
 
 // The statements below tell the engine's words for a failure in `error` when given one.
+
+// selectByKeyword (`select`) or unselectByKeyword, then the list's flags counted (countFlags)
+// and its new count stored in the server row, all in one transaction: a crash or a failure
+// leaves the flags and the stored count both as they were, or both done.
+bool flagByKeywordAndStoreCount(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
+                                bool select, FlagCounts& counts, QString& error);
 
 // Counts the server's groups and their flags of list `slot`, in one pass.
 bool countFlags(QSqlDatabase& db, int serverID, int slot, FlagCounts& counts,
@@ -188,7 +196,7 @@ bool matchingKeys(QSqlDatabase& db, const QList<qint64>& ids, const QString& key
 
 // Goes through the server's groups in name order after the group whose key is `afterID` (0: from
 // the first), one at a time, reading their keys and, given a keyword, whether each name matches
-// it (the keyword match of selectByKeyword). Reads from the key alone, so a walk over a million
+// it (the keyword match of selectByKeyword). Reads in the key's order, so a walk over a million
 // groups takes a fraction of a second.
 class GroupNameWalk {
 public:

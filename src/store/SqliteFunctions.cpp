@@ -4,7 +4,13 @@
 #include "store/GroupStatements.h"
 
 #include <QSqlDriver>
+#include <QVarLengthArray>
 #include <QVariant>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -37,19 +43,63 @@ void groupText(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+void nameKey(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray key = groupNameKey(storedBytes(argv[0]));
+    if (key.isNull())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The keyword of a statement, decoded once; in lower case too when it is plain ASCII.
+struct Keyword {
+    QString text;
+    bool ascii = false;
+    std::string lower;
+};
+
 void deleteKeyword(void* keyword)
 {
-    delete static_cast<QString*>(keyword);
+    delete static_cast<Keyword*>(keyword);
+}
+
+// An ASCII keyword in an ASCII name: no other letters are involved, so comparing ASCII letters
+// without regard to case is the whole of the match, and far cheaper than decoding the name.
+bool asciiContains(QByteArrayView name, const std::string& lowerKeyword)
+{
+    QVarLengthArray<char, 256> lower(name.size());
+    std::transform(name.begin(), name.end(), lower.begin(), asciiLower);
+    return std::string_view(lower.data(), size_t(lower.size())).find(lowerKeyword)
+           != std::string_view::npos;
 }
 
 void keywordMatch(sqlite3_context* context, int, sqlite3_value** argv)
 {
     // The keyword is the same for every row of a statement: decoded once.
-    auto* keyword = static_cast<QString*>(sqlite3_get_auxdata(context, 1));
+    auto* keyword = static_cast<Keyword*>(sqlite3_get_auxdata(context, 1));
     if (!keyword) {
-        keyword = new QString(QString::fromUtf8(storedBytes(argv[1])));
+        const QByteArrayView bytes = storedBytes(argv[1]);
+        keyword = new Keyword{QString::fromUtf8(bytes), isAscii(bytes), {}};
+        if (keyword->ascii)
+            std::transform(bytes.begin(), bytes.end(), std::back_inserter(keyword->lower),
+                           asciiLower);
         sqlite3_set_auxdata(context, 1, keyword, deleteKeyword);
-        keyword = static_cast<QString*>(sqlite3_get_auxdata(context, 1));
+        keyword = static_cast<Keyword*>(sqlite3_get_auxdata(context, 1));
         if (!keyword) {
             sqlite3_result_error_nomem(context);
             return;
@@ -59,8 +109,11 @@ void keywordMatch(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_int(context, 0);
         return;
     }
-    const QString details = groupNameText(storedBytes(argv[0]));
-    sqlite3_result_int(context, GroupStatements::keywordMatches(details, *keyword) ? 1 : 0);
+    const QByteArrayView name = storedBytes(argv[0]);
+    const bool matches = keyword->ascii && isAscii(name)
+                             ? asciiContains(name, keyword->lower)
+                             : GroupStatements::keywordMatches(groupNameText(name), keyword->text);
+    sqlite3_result_int(context, matches ? 1 : 0);
 }
 
 } // namespace
@@ -86,5 +139,8 @@ bool addGroupNameFunctions(const QSqlDatabase& db)
                == SQLITE_OK
            && sqlite3_create_function_v2(handle, "rw_keyword_match", 2, flags, nullptr,
                                          keywordMatch, nullptr, nullptr, nullptr)
+                  == SQLITE_OK
+           && sqlite3_create_function_v2(handle, "rw_name_key", 1, flags, nullptr, nameKey,
+                                         nullptr, nullptr, nullptr)
                   == SQLITE_OK;
 }

@@ -4,7 +4,7 @@
 PRAGMA journal_mode = WAL;
 -- The layout's number (kLayoutVersion in DatabaseUpgrade.h); files of an earlier number are
 -- brought up to it when they are opened.
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- One row per news server, with its fifteen group-list slots, and how it is reached: its port,
 -- its connection security ("None", "STARTTLS" or "TLS") and the SHA-256 fingerprint of the
@@ -68,7 +68,8 @@ CREATE TABLE tblServers (
 
 -- One row per newsgroup of one server; ListN is "Y" when the group is in the list of slot N.
 -- Details holds the name exactly as the server listed it: text when it is valid UTF-8, else a
--- blob of its bytes.
+-- blob of its bytes. NameKey is the name case-folded (a blob's bytes read as Latin-1), as UTF-8
+-- text; it has no value when the name is its own folded form, as most names are.
 CREATE TABLE tblMaster (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     Details TEXT NOT NULL COLLATE NOCASE,
@@ -87,13 +88,19 @@ CREATE TABLE tblMaster (
     List12 TEXT COLLATE NOCASE,
     List13 TEXT COLLATE NOCASE,
     List14 TEXT COLLATE NOCASE,
-    List15 TEXT COLLATE NOCASE
+    List15 TEXT COLLATE NOCASE,
+    NameKey TEXT
 );
 
 -- A group is stored once per server; the index also serves every per-server query. Group names
 -- are case-sensitive (alt.Case.test and alt.case.test are two groups), so the key compares them
 -- exactly rather than by the column's NOCASE.
 CREATE UNIQUE INDEX ixMasterServerDetails ON tblMaster (ServerID, Details COLLATE BINARY);
+
+-- The selection grid's name order: the folded name, the exact bytes breaking ties. Only SQLite's
+-- own functions are in it, so any SQLite program can read and change the file.
+CREATE INDEX ixMasterServerNameKey ON tblMaster
+    (ServerID, coalesce(NameKey, Details) COLLATE BINARY, Details COLLATE BINARY);
 
 -- Its presence marks a database of the current layout.
 CREATE TABLE tblListMain (

@@ -105,19 +105,26 @@ struct SelectFixture {
         return true;
     }
 
-    // Adds group rows of a server as the import leaves them (no flags).
+    // Adds group rows of a server as the import leaves them (no flags), through its appender.
     bool addGroups(int server, const QStringList& groups)
     {
+        QList<QByteArray> names;
+        for (const QString& name : groups)
+            names << name.toUtf8();
+        return addGroupBytes(server, names);
+    }
+    bool addGroupBytes(int server, const QList<QByteArray>& names)
+    {
         db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)"));
-        for (const QString& name : groups) {
-            insert.addBindValue(name);
-            insert.addBindValue(server);
-            if (!insert.exec())
+        qint32 stored = 0;
+        {
+            GroupAppender appender(db, server);
+            if (!appender.appendAll(names, stored)) {
+                db.rollback();
                 return false;
+            }
         }
-        return db.commit();
+        return db.commit() && stored == names.size();
     }
 
     // Loads the window as the opener does and shows it (not modally, so the test can go on).

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QTimer>
 
@@ -189,6 +190,51 @@ private slots:
         QCOMPARE(f.flags().mid(0, 3),
                  QStringList({QStringLiteral("Y"), QStringLiteral("N"), QString()}));
         QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    // The flags of a Select or Unselect and the list's count go in together: when the count
+    // cannot be stored, the flags stay as they were too (a crash between them cannot leave a
+    // stored count that disagrees with the flags).
+    void flagsAndCountTogether_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("keyword");
+        QTest::newRow("Select <All>") << int(kSelect) << QStringLiteral("<All>");
+        QTest::newRow("Unselect by keyword") << int(kUnselect) << QStringLiteral("misc");
+    }
+    void flagsAndCountTogether()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, keyword);
+        SelectFixture f;
+        QVERIFY(f.makeServer(kGroups));
+        f.setStoredFlag(QStringLiteral("misc.test"), QStringLiteral("Y"));
+        f.setStoredFlag(QStringLiteral("comp.bin.misc"), QStringLiteral("Y"));
+        f.setStoredCount(2);
+        QVERIFY(f.open());
+        QSqlQuery q(f.db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuseCount BEFORE UPDATE OF List1Count "
+                                      "ON tblServers BEGIN SELECT RAISE(ABORT, 'disk full'); "
+                                      "END")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("cannot (un)?select by keyword in list 1: the "
+                                                "count of list 1 was not stored"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot store the count"));
+        f.typeKeyword(keyword);
+        f.press(button);
+        for (const QString& group : kGroups)
+            QCOMPARE(f.storedFlag(group),
+                     group == QLatin1String("misc.test") || group == QLatin1String("comp.bin.misc")
+                         ? QStringLiteral("Y")
+                         : QString());
+        QCOMPARE(f.storedCount(), 2);
+
+        // With the count stored again, the same press does both.
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuseCount")));
+        f.press(button);
+        const int expected = button == kSelect ? int(kGroups.size()) : 0;
+        QCOMPARE(f.storedCount(), expected);
+        QCOMPARE(f.w->lblStatus->text(), QStringLiteral("Total Groups Selected  %1").arg(expected));
     }
 
     void keywordNeeded_data()

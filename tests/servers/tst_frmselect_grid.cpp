@@ -5,6 +5,7 @@
 #include "SelectFixture.h"
 
 #include <QRegularExpression>
+#include <QSqlQueryModel>
 
 #include <algorithm>
 #include <random>
@@ -138,19 +139,30 @@ private slots:
         QTest::addColumn<int>("mix");
         QTest::addColumn<int>("groups");
         QTest::addColumn<int>("listBound");
-        QTest::newRow("few flagged, listed in one pass") << int(Mix::FewFlagged) << 20000 << 65536;
-        QTest::newRow("few flagged, counted first") << int(Mix::FewFlaggedCounted) << 20000 << 40;
-        QTest::newRow("most selected") << int(Mix::MostSelected) << 20000 << 40;
-        QTest::newRow("most unselected") << int(Mix::MostUnselected) << 5000 << 40;
-        QTest::newRow("none flagged") << int(Mix::NoneFlagged) << 5000 << 65536;
-        QTest::newRow("one page") << int(Mix::FewFlagged) << 200 << 65536;
-        QTest::newRow("no groups") << int(Mix::Empty) << 0 << 65536;
+        // The counts a keyword statement made handed to the model.
+        QTest::addColumn<bool>("countsGiven");
+        QTest::newRow("few flagged, listed in one pass")
+            << int(Mix::FewFlagged) << 20000 << 65536 << false;
+        QTest::newRow("few flagged, counted first")
+            << int(Mix::FewFlaggedCounted) << 20000 << 40 << false;
+        QTest::newRow("most selected") << int(Mix::MostSelected) << 20000 << 40 << false;
+        QTest::newRow("most unselected") << int(Mix::MostUnselected) << 5000 << 40 << false;
+        QTest::newRow("none flagged") << int(Mix::NoneFlagged) << 5000 << 65536 << false;
+        QTest::newRow("one page") << int(Mix::FewFlagged) << 200 << 65536 << false;
+        QTest::newRow("no groups") << int(Mix::Empty) << 0 << 65536 << false;
+        QTest::newRow("few flagged, counts given")
+            << int(Mix::FewFlagged) << 20000 << 65536 << true;
+        QTest::newRow("most selected, counts given")
+            << int(Mix::MostSelected) << 20000 << 40 << true;
+        QTest::newRow("most unselected, counts given")
+            << int(Mix::MostUnselected) << 5000 << 40 << true;
     }
     void order()
     {
         QFETCH(int, mix);
         QFETCH(int, groups);
         QFETCH(int, listBound);
+        QFETCH(bool, countsGiven);
         SelectFixture f;
         const QHash<QString, QString> flagOf = arrange(f, groups, Mix(mix));
         if (groups > 0)
@@ -158,7 +170,10 @@ private slots:
         const Expected e = expectedOrder(flagOf);
         SelectionGridModel model;
         model.setListBound(listBound);
-        QVERIFY2(model.setup(f.db, f.serverID, 2), qPrintable(model.lastError()));
+        FlagCounts counts;
+        QVERIFY(countFlags(f.db, f.serverID, 2, counts));
+        QVERIFY2(model.setup(f.db, f.serverID, 2, countsGiven ? &counts : nullptr),
+                 qPrintable(model.lastError()));
         QCOMPARE(model.selectedCount(), int(e.flags.count(QStringLiteral("Y"))));
         int counted = 0;
         QVERIFY(countSelected(f.db, f.serverID, 2, counted));
@@ -258,6 +273,88 @@ private slots:
             }
         // The last group of the grid, found from the top.
         QCOMPARE(model.find(e.names.last(), 0), int(e.names.size()) - 1);
+    }
+
+    // Names are ordered by their case-folded text (a name that is not UTF-8 by its Latin-1
+    // letters), the exact bytes breaking ties; the plain statement of the grid agrees.
+    void foldedNameOrder_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("capitals among the others")
+            << QList<QByteArray>{"alt.b", "ALT.E", "Comp.x", "Alt.C", "alt.d", "comp.a"}
+            << QStringList{"alt.b", "Alt.C", "alt.d", "ALT.E", "comp.a", "Comp.x"};
+        QTest::newRow("names of one folded form by their bytes")
+            << QList<QByteArray>{"alt.case", "Alt.Case", "ALT.CASE", "alt.casf", "ALT.CASD"}
+            << QStringList{"ALT.CASD", "ALT.CASE", "Alt.Case", "alt.case", "alt.casf"};
+        QTest::newRow("a name that is not UTF-8 among the others")
+            << QList<QByteArray>{"comp.x", "alt.\xc9t\xe9", "alt.b", "Alt.\xc3\xa9t\xc3\xa9s"}
+            << QStringList{"alt.b", QStringLiteral("alt.Été"), QStringLiteral("Alt.étés"),
+                           "comp.x"};
+        QTest::newRow("letters beyond ASCII fold too")
+            << QList<QByteArray>{"de.\xc3\x9c" "ber", "de.\xc3\xbc" "ber", "de.zz", "de.uber"}
+            << QStringList{"de.uber", "de.zz", QStringLiteral("de.Über"),
+                           QStringLiteral("de.über")};
+    }
+    void foldedNameOrder()
+    {
+        QFETCH(QList<QByteArray>, stored);
+        QFETCH(QStringList, shown);
+        SelectFixture f;
+        QVERIFY(f.makeServer({}));
+        QVERIFY(f.addGroupBytes(f.serverID, stored));
+        SelectionGridModel model;
+        QVERIFY2(model.setup(f.db, f.serverID, 1), qPrintable(model.lastError()));
+        QSqlQueryModel plain;
+        QVERIFY(setupSelectionModel(plain, f.db, f.serverID, 1));
+        QStringList names, plainNames;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            names << model.data(model.index(row, kGroupNameColumn)).toString();
+            plainNames << plain.data(plain.index(row, kGroupNameColumn)).toString();
+        }
+        QCOMPARE(names, shown);
+        QCOMPARE(plainNames, shown);
+    }
+
+    // Names that differ in case only, many of them, straddling the pages: every page continues
+    // where the one before ended, members and the rest each in folded order, and the find walks
+    // the same order.
+    void caseVariantsAcrossPages()
+    {
+        QStringList stored;
+        QHash<QString, QString> flagOf;
+        for (int i = 0; i < 700; ++i)
+            for (const char* top : {"grp", "GRP", "Grp"}) {
+                const QString name = QStringLiteral("%1.n%2").arg(QLatin1String(top)).arg(i, 3, 10,
+                                                                                QLatin1Char('0'));
+                stored << name;
+                flagOf.insert(name, i % 50 == 7 ? "Y" : "");
+            }
+        std::shuffle(stored.begin(), stored.end(), std::mt19937(3));
+        SelectFixture f;
+        QVERIFY(f.makeServer(stored, 2));
+        QSqlQuery set(f.db);
+        QVERIFY(set.exec(QStringLiteral("UPDATE tblMaster SET List2 = 'Y' WHERE Details LIKE "
+                                        "'%.n_07' OR Details LIKE '%.n_57'")));
+        // The order worked out here: by number, then "GRP" < "Grp" < "grp" by their bytes.
+        Expected e;
+        for (const QString& flag : {QStringLiteral("Y"), QString()})
+            for (int i = 0; i < 700; ++i)
+                for (const char* top : {"GRP", "Grp", "grp"}) {
+                    const QString name = QStringLiteral("%1.n%2").arg(QLatin1String(top)).arg(
+                        i, 3, 10, QLatin1Char('0'));
+                    if (flagOf.value(name) == flag) {
+                        e.names << name;
+                        e.flags << flag;
+                    }
+                }
+        SelectionGridModel model;
+        QVERIFY2(model.setup(f.db, f.serverID, 2), qPrintable(model.lastError()));
+        compareAll(model, e);
+        for (const int from : {0, 300, 1000})
+            QCOMPARE(model.find(QStringLiteral("grp.n500"), from),
+                     int(e.names.indexOf(QStringLiteral("GRP.n500"))));
+        QCOMPARE(model.find(QStringLiteral("grp.n699"), 2000), int(e.names.size()) - 3);
     }
 
     // A name is shown as its text when it is valid UTF-8, else decoded as Latin-1.

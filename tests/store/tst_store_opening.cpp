@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -61,12 +62,17 @@ QString groupDump(QSqlDatabase db)
     return out;
 }
 
+// Group rows as any layout holds them (the names are their own folded form).
 void addGroups(QSqlDatabase db, int serverID, int count)
 {
     db.transaction();
-    GroupAppender appender(db, serverID);
-    for (int i = 0; i < count; ++i)
-        appender.append("alt.group.number" + QByteArray::number(i));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO tblMaster (Details, ServerID) VALUES (?, ?)"));
+    for (int i = 0; i < count; ++i) {
+        insert.addBindValue(QStringLiteral("alt.group.number%1").arg(i));
+        insert.addBindValue(serverID);
+        insert.exec();
+    }
     db.commit();
 }
 
@@ -555,6 +561,84 @@ private slots:
         QCOMPARE(row.port, 119);
         QCOMPARE(row.security, QStringLiteral("None"));
         QCOMPARE(countRows(db, QStringLiteral("tblMaster")), 2);
+    }
+
+    // A database made before the folded names opens and gains them: each name that is not its
+    // own folded form gets it, every row keeps its key and flags, and the grid's statement lists
+    // the groups in folded order. The upgraded file is still one that SQLite alone reads and
+    // changes: a connection without this program's functions finds it whole and can add a group.
+    void thirdLayoutGainsFoldedNames()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, QStringLiteral("rw-layout-2.sql")));
+        {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QCOMPARE(layoutVersion(db), 2);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('One')"));
+            QVERIFY(q.prepare("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, ?)"));
+            const QList<QVariantList> rows = {
+                {QStringLiteral("comp.x"), "Y"},
+                {QStringLiteral("ALT.E"), QVariant()},
+                {QByteArray("alt.\xc9t\xe9"), QVariant()}, // not UTF-8: a blob
+                {QStringLiteral("alt.b"), "N"},
+                {QStringLiteral("Alt.C"), QVariant()},
+            };
+            for (const QVariantList& row : rows) {
+                for (int i = 0; i < row.size(); ++i)
+                    q.bindValue(i, row[i]);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            q.finish();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
+        }
+
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QVERIFY(prompter_.calls.isEmpty());
+        {
+            QSqlDatabase db = QSqlDatabase::database(kMain);
+            QCOMPARE(layoutVersion(db), kLayoutVersion);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT ID, quote(NameKey), ifnull(List1, '-') FROM tblMaster "
+                           "ORDER BY ID"));
+            QStringList keys;
+            while (q.next())
+                keys << q.value(0).toString() + "|" + q.value(1).toString() + "|"
+                            + q.value(2).toString();
+            QCOMPARE(keys, QStringList({"1|NULL|Y", "2|'alt.e'|-",
+                                        QStringLiteral("3|'alt.été'|-"), "4|NULL|N",
+                                        "5|'alt.c'|-"}));
+            QSqlQueryModel grid;
+            QVERIFY(GroupStatements::setupSelectionModel(grid, db, 1, 2));
+            QStringList names;
+            for (int row = 0; row < grid.rowCount(); ++row)
+                names << grid.data(grid.index(row, GroupStatements::kGroupNameColumn)).toString();
+            QCOMPARE(names, QStringList({"alt.b", "Alt.C", "ALT.E", QStringLiteral("alt.Été"),
+                                         "comp.x"}));
+        }
+        closeConnection(kMain);
+
+        {
+            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
+            plain.setDatabaseName(path);
+            QVERIFY(plain.open());
+            QSqlQuery q(plain);
+            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            QVERIFY2(q.exec("INSERT INTO tblMaster (Details, ServerID, NameKey) "
+                            "VALUES ('Alt.D', 1, 'alt.d')"),
+                     qPrintable(q.lastError().text()));
+            QVERIFY(q.exec("SELECT Details FROM tblMaster WHERE ServerID = 1 ORDER BY "
+                           "coalesce(NameKey, Details) COLLATE BINARY, Details COLLATE BINARY"));
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            QCOMPARE(names.mid(0, 4), QStringList({"alt.b", "Alt.C", "Alt.D", "ALT.E"}));
+            q.finish();
+            plain.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
     }
 
     // A file of the layout before ports already holds names as the server's bytes: its
