@@ -140,6 +140,11 @@ int ServerPanel::selectedListSlot() const
     return selectedData(lstSelected);
 }
 
+QString ServerPanel::selectedListText() const
+{
+    return selectedText(lstSelected);
+}
+
 QList<int> ServerPanel::usedListSlots() const
 {
     QList<int> used;
@@ -175,7 +180,8 @@ void ServerPanel::LoadServers()
         // Emptied without showing lists: with no server, lstSelected keeps its entries.
         const QSignalBlocker quiet(lstServers);
         lstServers->clear();
-        ServerStatements::readServerList(wizard_.mainDatabase(), servers);
+        QSqlDatabase db = wizard_.mainDatabase();
+        ServerStatements::readServerList(db, servers);
         for (const ServerListEntry& server : servers) {
             auto* item = new QListWidgetItem(server.description, lstServers);
             item->setData(Qt::UserRole, server.serverID);
@@ -196,7 +202,8 @@ void ServerPanel::ShowLists(qint32)
     PasswordVault vault(paths_);
     ServerRow row;
     const int id = selectedServerID();
-    if (id != 0 && ServerStatements::readServer(wizard_.mainDatabase(), vault, id, row)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (id != 0 && ServerStatements::readServer(db, vault, id, row)) {
         for (int slot = 1; slot <= 15; ++slot) {
             const ListSlot& list = row.list(slot);
             if (!list.inUse())
@@ -243,22 +250,24 @@ void ServerPanel::lstSelected_Click()
 
 void ServerPanel::setUserParms()
 {
-    UserParms& parms = wizard_.userParms();
+    // A value not found keeps the one set before.
+    UserParms parms = wizard_.userParms();
     const int id = selectedServerID();
     PasswordVault vault(paths_);
     ServerRow row;
-    if (id != 0 && ServerStatements::readServer(wizard_.mainDatabase(), vault, id, row)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (id != 0 && ServerStatements::readServer(db, vault, id, row)) {
         const ServerEndpoint endpoint = endpointOf(row);
         parms.serverAddress = endpoint.host;
         parms.serverConnection = endpoint.connection;
         parms.serverUserName = row.username;
         parms.serverPassword = row.password;
     }
-    if (lstSelected->selectedItems().isEmpty())
-        return;
     QString email;
-    if (ServerStatements::readListEmail(wizard_.mainDatabase(), id, selectedListSlot(), email))
+    if (!lstSelected->selectedItems().isEmpty()
+        && ServerStatements::readListEmail(db, id, selectedListSlot(), email))
         parms.listEmail = email;
+    wizard_.keepUserParms(parms);
 }
 
 void ServerPanel::cmdServerAdd_Click()
@@ -266,8 +275,8 @@ void ServerPanel::cmdServerAdd_Click()
     // The download that follows would take the progress window from its running work.
     if (work_.refusedWhileBusy())
         return;
-    wizard_.newServer() = false;
-    wizard_.tag().clear();
+    wizard_.setNewServer(false);
+    wizard_.setTag(QString());
     if (isFormLoaded(QStringLiteral("frmUpdateServers")) && editor_)
         editor_->close();
     auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, work_,
@@ -287,7 +296,7 @@ void ServerPanel::cmdServerAdd_Click()
         return;
     lstServers->setCurrentRow(lstServers->count() - 1);
     setUserParms();
-    const UserParms& parms = wizard_.userParms();
+    const UserParms parms = wizard_.userParms();
     const int id = lstServers->item(lstServers->count() - 1)->data(Qt::UserRole).toInt();
     work_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
                          parms.serverPassword, qint16(id), qint16(leadingNumber(wizard_.tag())));
@@ -299,7 +308,7 @@ void ServerPanel::cmdEditServer_Click()
         prompter_.plain(kTitle, QStringLiteral("Please select a server to edit"));
         return;
     }
-    wizard_.tag() = QStringLiteral("editserver");
+    wizard_.setTag(QStringLiteral("editserver"));
     // An editor that is open keeps its server; it is only brought forward.
     if (editor_ && editor_->isVisible()) {
         editor_->raise();
@@ -330,8 +339,9 @@ bool ServerPanel::DeleteServer(qint32 serverID)
         if (QWidget* main = wizard_.wizardWindow())
             main->repaint();
     };
+    QSqlDatabase db = wizard_.mainDatabase();
     const bool deleted = ServerStatements::deleteServerWithGroups(
-        wizard_.mainDatabase(), serverID, error,
+        db, serverID, error,
         [this, repaint] {
             showStatus(QStringLiteral("Deleting server..."));
             repaint();
@@ -411,7 +421,7 @@ void ServerPanel::compactDatabase()
 
 void ServerPanel::cmdNewList_Click()
 {
-    wizard_.tag().clear();
+    wizard_.setTag(QString());
     const int id = selectedServerID();
     if (id == 0) {
         prompter_.info(kTitle, QStringLiteral("Please select a news server before creating a list "
@@ -420,7 +430,8 @@ void ServerPanel::cmdNewList_Click()
     }
     const QString entry = selectedServerText();
     bool any = false;
-    GroupStatements::hasGroups(wizard_.mainDatabase(), id, any);
+    QSqlDatabase db = wizard_.mainDatabase();
+    GroupStatements::hasGroups(db, id, any);
     if (!any) {
         if (prompter_.ask(kTitle,
                           QStringLiteral("The selected news server, ") + entry
@@ -438,7 +449,7 @@ void ServerPanel::cmdNewList_Click()
         editor.exec();
     }
     if (wizard_.tag() == QStringLiteral("cancel")) {
-        wizard_.tag().clear();
+        wizard_.setTag(QString());
         return;
     }
     const int slot = leadingNumber(wizard_.tag());
@@ -470,7 +481,7 @@ void ServerPanel::Command1_Click(int index)
 void ServerPanel::editList()
 {
     const int slot = selectedListSlot();
-    wizard_.tag() = QStringLiteral("editlist");
+    wizard_.setTag(QStringLiteral("editlist"));
     {
         frmNewName editor(*this, wizard_, paths_, prompter_, pump_, wizard_.wizardWindow());
         editor.exec();
@@ -485,13 +496,14 @@ void ServerPanel::deleteList()
     const int slot = selectedListSlot();
     if (slot == 0)
         return;
-    const QString entry = selectedText(lstSelected);
+    const QString entry = selectedListText();
     if (!prompter_.ask(QStringLiteral("Delete List?"),
                        QStringLiteral("Are you sure you want to delete the list: ") + entry
                            + QStringLiteral("?")))
         return;
     QString error;
-    if (!ServerStatements::deleteList(wizard_.mainDatabase(), id, slot, error)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (!ServerStatements::deleteList(db, id, slot, error)) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to delete the list ") + entry
                                     + QStringLiteral(" (") + error + QStringLiteral(")."));
         return;

@@ -42,11 +42,12 @@ public:
     // were selected before selected again when they still exist.
     void reloadServersKeepingSelection();
 
-    // The item data of the selected entries (0 when none is selected), the server entry's text,
+    // The item data and the texts of the selected entries (0 and empty when none is selected),
     // and the slots of every entry of lstSelected.
     int selectedServerID() const;
     QString selectedServerText() const;
     int selectedListSlot() const;
+    QString selectedListText() const;
     QList<int> usedListSlots() const;
     // Selects the entry of the list in `slot` as the user's click on it does, which makes the
     // list buttons usable; false when no entry shows that slot.

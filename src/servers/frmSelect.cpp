@@ -91,7 +91,8 @@ QString listNamePart(const QString& entry)
     return entry.left(bracket - 1);
 }
 
-QString selectedText(const QListWidget* list)
+// The text of the list's current entry (not necessarily a selected one); empty when none.
+QString currentEntryText(const QListWidget* list)
 {
     const QListWidgetItem* item = list ? list->currentItem() : nullptr;
     return item ? item->text() : QString();
@@ -261,8 +262,8 @@ void frmSelect::Form_Load()
     if (wizard)
         setWindowIcon(wizard->windowIcon());
     setWindowTitle(QStringLiteral("Select Groups for ")
-                   + listNamePart(selectedText(panel_.lstSelected)) + QStringLiteral(" on ")
-                   + selectedText(panel_.lstServers));
+                   + listNamePart(currentEntryText(panel_.lstSelected)) + QStringLiteral(" on ")
+                   + currentEntryText(panel_.lstServers));
     // At its normal size the window stands at the main window's left and top edges.
     resize(qMax(minimumWidth(), wizard ? wizard->width() : 0),
            wizard ? qMax(wizard->height(), 300) : 400);

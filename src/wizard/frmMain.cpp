@@ -34,15 +34,6 @@
 
 const QString frmMain::kConnectionName = QStringLiteral("db");
 
-namespace {
-// The text of the list's selected entry; empty when none is selected.
-QString selectedText(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
-}
-} // namespace
-
 frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, ServerWork& work,
                  QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -144,8 +135,8 @@ bool frmMain::valid(qint16 stepNumber)
     StepChecks::Result r;
     switch (stepNumber) {
     case 1: {
-        const bool serverSelected = !selectedText(panel->lstServers).isEmpty();
-        const bool listSelected = !selectedText(panel->lstSelected).isEmpty();
+        const bool serverSelected = !panel->selectedServerText().isEmpty();
+        const bool listSelected = !panel->selectedListText().isEmpty();
         if (listSelected)
             setGroupCount();
         r = StepChecks::serverAndList(serverSelected, panel->lstServers->count(), listSelected,
@@ -233,7 +224,7 @@ QWidget* frmMain::checkControl(StepChecks::Control control) const
 
 void frmMain::setGroupCount()
 {
-    if (const std::optional<QString> count = groupCountOfEntry(selectedText(panel->lstSelected)))
+    if (const std::optional<QString> count = groupCountOfEntry(panel->selectedListText()))
         setPostTo(*count);
     calcTotalSends();
 }
@@ -248,8 +239,8 @@ void frmMain::calcTotalSends()
 void frmMain::DoSummary()
 {
     SummaryValues v;
-    v.serverEntry = selectedText(panel->lstServers);
-    v.listEntry = selectedText(panel->lstSelected);
+    v.serverEntry = panel->selectedServerText();
+    v.listEntry = panel->selectedListText();
     for (int i = 0; i < lstSubjects->count(); ++i)
         v.subjects << lstSubjects->item(i)->text();
     v.bodiesFromFiles = optBodyFrom[0]->isChecked();
@@ -265,25 +256,16 @@ void frmMain::DoSummary()
     lstSummary->addItems(summaryOfChoices(v));
 }
 
-namespace {
-// The item data of the list's selected entry; 0 when none is selected.
-int selectedData(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? 0 : selected.first()->data(Qt::UserRole).toInt();
-}
-} // namespace
-
 PostingSettings frmMain::postingSettings() const
 {
     PostingSettings p;
     p.host = userParms_.serverAddress;
     p.user = userParms_.serverUserName;
     p.pass = userParms_.serverPassword;
-    p.listID = selectedData(panel->lstSelected);
+    p.listID = panel->selectedListSlot();
     p.email = userParms_.listEmail;
     p.timeout = qint16(cmbTimeout2->currentData().toInt());
-    p.serverID = qint16(selectedData(panel->lstServers));
+    p.serverID = qint16(panel->selectedServerID());
     p.connection = userParms_.serverConnection;
     p.delaySeconds = qint16(cmbWait->currentData().toInt());
     p.crossPostLot = qint16(cmbCrossPost->currentData().toInt());

@@ -67,10 +67,13 @@ public:
     void startPosting();
 
     // What the server panel and its windows reach of this window.
-    QString& tag() override { return Tag; }
-    bool& newServer() override { return bNewServer; }
-    UserParms& userParms() override { return userParms_; }
-    QSqlDatabase& mainDatabase() override { return db; }
+    QString tag() const override { return Tag; }
+    void setTag(const QString& text) override { Tag = text; }
+    bool newServer() const override { return bNewServer; }
+    void setNewServer(bool added) override { bNewServer = added; }
+    UserParms userParms() const override { return userParms_; }
+    void keepUserParms(const UserParms& parms) override { userParms_ = parms; }
+    QSqlDatabase mainDatabase() const override { return db; }
     QWidget* wizardWindow() override { return this; }
 
     // State shared with the windows this one opens.

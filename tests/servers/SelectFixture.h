@@ -32,10 +32,13 @@
 // cross-posting step.
 class TestWizardLink : public WizardLink {
 public:
-    QString& tag() override { return tag_; }
-    bool& newServer() override { return newServer_; }
-    UserParms& userParms() override { return parms_; }
-    QSqlDatabase& mainDatabase() override { return db_; }
+    QString tag() const override { return tag_; }
+    void setTag(const QString& text) override { tag_ = text; }
+    bool newServer() const override { return newServer_; }
+    void setNewServer(bool added) override { newServer_ = added; }
+    UserParms userParms() const override { return parms_; }
+    void keepUserParms(const UserParms& parms) override { parms_ = parms; }
+    QSqlDatabase mainDatabase() const override { return db_; }
     void setPostTo(const QString& caption) override { postTo << caption; }
     QWidget* wizardWindow() override { return &window; }
 
