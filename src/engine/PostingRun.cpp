@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/EventPump.h"
+#include "common/FolderChecks.h"
 #include "common/ProgramPaths.h"
 #include "common/Prompter.h"
 #include "engine/ArticleContent.h"
@@ -194,6 +195,24 @@ void readListGroups(NntpSession& s, const PostingSettings& settings, const Progr
         GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows);
 }
 
+// The folders may have changed since their checks at Next: the run judges them as the checks
+// do and refuses in the check's own words, rather than send blank bodies or one file several
+// times in a post. False when it refused (the message has been shown).
+bool foldersStillServe(NntpConversation& conv, const PostingSettings& settings)
+{
+    FolderVerdict verdict;
+    if (settings.bodiesFromFiles)
+        verdict = judgeBodyFolder(settings.bodyDirectory);
+    int fileCount = 0;
+    if (verdict.ok() && settings.attachFromDirectory)
+        verdict = judgeAttachmentFolder(settings.attachmentDirectory,
+                                        settings.attachmentsPerPostChoice, fileCount);
+    if (verdict.ok())
+        return true;
+    conv.prompter().info(kTitle, verdict.text);
+    return false;
+}
+
 // How the log-on sequence of a run ended.
 enum class LogOn {
     Ready,             // connected, logged on, posting allowed, MODE READER sent and waited for
@@ -365,8 +384,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     display.addLogLine(QStringLiteral("Accessing RW Database..."));
     readListGroups(s, settings, paths, rs);
 
-    if (!setupAttachments(conv, settings)) {
-        // setupAttachments has shown its message; the run ends here.
+    if (!setupAttachments(conv, settings) || !foldersStillServe(conv, settings)) {
+        // The message has been shown; the run ends here.
         closeConnection(s.postDB);
         s.postDB.clear();
         s.postNews = false;

@@ -9,6 +9,7 @@
 
 #include "common/modNP.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -373,6 +374,7 @@ private slots:
         // every post fails once in its group, and each next post gets a fresh connection.
         QTemporaryDir attachments;
         QVERIFY(writeFile(attachments.filePath("a.txt"), "a\n"));
+        QVERIFY(writeFile(attachments.filePath("b.txt"), "b\n"));
         PostingFixture f(5000);
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
         f.settings.attachFromDirectory = true;
@@ -553,6 +555,55 @@ private slots:
                          "   Total Posting Failures  :     0"}));
         QVERIFY(f.prompter.texts("info")[0].startsWith(
             "Posting complete!  Articles posted to a total of  0 groups."));
+    }
+
+    void bodyFolderJudgedAtTheStart_data()
+    {
+        QTest::addColumn<QString>("folder"); // under the test's folder; empty: a typed message
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("refusal"); // empty: the run posts
+        const QString noTxt = "There are no '.txt' files in your body directory.\r\r"
+                              "Ravenwire can only load body files that end with '.txt'.";
+        QTest::newRow("folder gone") << "gone" << QStringList{}
+                                     << "Please enter a valid Message Body Path";
+        QTest::newRow("no .txt left") << "bodies" << QStringList{"notes.doc", "old.txt.bak"}
+                                      << noTxt;
+        QTest::newRow("empty folder") << "bodies" << QStringList{} << noTxt;
+        QTest::newRow("one body") << "bodies" << QStringList{"one.txt"} << QString();
+        QTest::newRow("typed empty message") << QString() << QStringList{} << QString();
+    }
+    void bodyFolderJudgedAtTheStart()
+    {
+        // The folder passed its check at Next and changed before the post button: the run
+        // refuses before its first post, in the check's words, instead of posting blank bodies.
+        QFETCH(QString, folder);
+        QFETCH(QStringList, files);
+        QFETCH(QString, refusal);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir("bodies"));
+        for (const QString& name : files)
+            QVERIFY(writeFile(root.filePath("bodies/" + name), "body of " + name.toUtf8()));
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.bodiesFromFiles = !folder.isEmpty();
+        f.settings.bodyDirectory = folder.isEmpty() ? QString() : root.filePath(folder);
+        f.settings.messageText.clear();
+        FakeNntpServer server;
+        run(f, server);
+        if (refusal.isEmpty()) {
+            QCOMPARE(server.articles.size(), 2);
+            QVERIFY(server.articles[0].endsWith(folder.isEmpty() ? "\r\n\r\n\r\n"
+                                                                 : "body of one.txt\r\n\r\n"));
+            QVERIFY(f.prompter.texts("info")[0].startsWith("Posting complete!"));
+            return;
+        }
+        QCOMPARE(postCommands(server), 0);
+        QCOMPARE(f.prompter.texts("info"), QStringList{refusal});
+        QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+        QVERIFY(!f.conv.s.postNews);
+        QTRY_COMPARE_WITH_TIMEOUT(server.commands.last(), QByteArray("QUIT"), 5000);
     }
 
     void cancelDuringDelay()
