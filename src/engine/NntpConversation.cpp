@@ -206,6 +206,12 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
     display_.setStatus(QStringLiteral("Checking Username..."));
     s.authAccepted = false;
     s.passRequested = false;
+    s.authRefused = false;
+    // A refusal ends a log-on wait at once: there is nothing more to wait for.
+    const auto awaitAnswer = [&](const bool& answered) {
+        awaitSocket([&] { return answered || s.authRefused; }, timeout);
+        return answered && !s.authRefused;
+    };
     // A line break inside AUTHINFO would end the command early and send the rest as a command
     // of its own.
     if (holdsLineBreak(user) || holdsLineBreak(pass)) {
@@ -223,8 +229,7 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         return LogOnOutcome::LogOnFailed;
     }
     send("authinfo user " + user.toUtf8() + "\r\n");
-    waitFor(s.passRequested, timeout);
-    if (!s.passRequested) {
+    if (!awaitAnswer(s.passRequested)) {
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
@@ -235,8 +240,7 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
                             + QStringLiteral(" unencrypted; anyone on the way can read it"));
     send("authinfo pass " + pass.toUtf8() + "\r\n");
-    waitFor(s.authAccepted, timeout);
-    if (!s.authAccepted) {
+    if (!awaitAnswer(s.authAccepted)) {
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
@@ -325,6 +329,8 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
         s.passRequested = true;
     if (v.flags & ReplyTable::AuthAccepted)
         s.authAccepted = true;
+    if (v.flags & ReplyTable::AuthRefused)
+        s.authRefused = true;
     if (v.flags & ReplyTable::ArticleWanted)
         s.post.articleWanted = true;
     if (v.flags & ReplyTable::Aborted)

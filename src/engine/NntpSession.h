@@ -71,6 +71,7 @@ struct NntpSession {
     bool postingAllowed = false;
     bool passRequested = false;
     bool authAccepted = false;
+    bool authRefused = false; // 481 or 482: the server refused the user name or password
     bool replyReceived = false;
     bool greeted = false; // the server's greeting (its first complete reply line) has arrived
     // Reply text that arrived without its line end yet; completed by the next arrival.
