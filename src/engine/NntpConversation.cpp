@@ -42,6 +42,18 @@ bool holdsLineBreak(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+// Why a user name or password cannot go into AUTHINFO, as a log line; empty when it can. A line
+// break would end the command early and send the rest as a command of its own; a server reads a
+// NUL as the end of the line.
+QString unsendableCredentials(const QString& user, const QString& pass)
+{
+    if (holdsLineBreak(user) || holdsLineBreak(pass))
+        return QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]: not sent");
+    if (user.contains(QChar(u'\0')) || pass.contains(QChar(u'\0')))
+        return QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A NUL]: not sent");
+    return {};
+}
+
 } // namespace
 
 NntpConversation::NntpConversation(NntpDisplay& display, Prompter& prompter, EventPump& pump,
@@ -212,11 +224,8 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         awaitSocket([&] { return answered || s.authRefused; }, timeout);
         return answered && !s.authRefused;
     };
-    // A line break inside AUTHINFO would end the command early and send the rest as a command
-    // of its own.
-    if (holdsLineBreak(user) || holdsLineBreak(pass)) {
-        display_.addLogLine(
-            QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]: not sent"));
+    if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
+        display_.addLogLine(unsendable);
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;

@@ -434,9 +434,11 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         if (display.logLineCount() > 999)
             display.clearLog();
         display.addLogLine(QStringLiteral("Posting to : ") + groupLineText(groups));
-        // The names go out as the server listed them, on one line.
+        // The names go out as the server listed them, on one line and without a NUL.
         QByteArray names = groups.trimmed();
-        post.newsgroups = names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ') + "\r\n";
+        post.newsgroups =
+            names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ').replace('\0', ' ')
+            + "\r\n";
         post.subject = oneLine(getSubject(s));
         post.body = getBody(s) + "\r\n";
         ++s.postCount;

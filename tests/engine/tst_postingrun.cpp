@@ -120,17 +120,22 @@ private slots:
     void crossPostingAndOneLineHeaders()
     {
         PostingFixture f;
-        QVERIFY(f.makeDatabase(PostingFixture::groupNames(5)));
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(4) << QString::fromUtf8("rw.test.g\0005", 11)));
         f.settings.crossPostLot = 2;
         f.settings.subjectList = {"Hi\r\nControl: cancel <x@y>"};
         f.settings.email = "a@b.example\nApproved: yes";
+        // A NUL would end the header line at the server and cut the article there.
+        f.settings.subjectList << QString::fromUtf8("Nul\0here", 8);
         FakeNntpServer server;
         run(f, server);
         QCOMPARE(server.articles.size(), 3);
         QVERIFY(server.articles[0].startsWith("From: a@b.example Approved: yes\r\n"
                                               "Newsgroups: rw.test.g1,rw.test.g2\r\n"
                                               "Subject: Hi Control: cancel <x@y>\r\n\r\n"));
-        QVERIFY(server.articles[2].contains("Newsgroups: rw.test.g5\r\n"));
+        QVERIFY(server.articles[1].contains("\r\nSubject: Nul here\r\n\r\n"));
+        QVERIFY(server.articles[2].contains("Newsgroups: rw.test.g 5\r\n"));
+        for (const QByteArray& article : server.articles)
+            QVERIFY(!article.contains('\0'));
         QCOMPARE(f.conv.s.postCount, 5);
         QVERIFY(f.display.log.contains("Posting to : rw.test.g3,rw.test.g4"));
     }
