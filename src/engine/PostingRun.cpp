@@ -78,11 +78,19 @@ bool requestPost(NntpConversation& conv, ArticleWriter& out, Reply& reply)
 }
 
 // Sends the line that ends an article and waits for the server's answer to it. An answer that
-// came while the text was still going out ends the wait at once.
+// came while the text was still going out ends the wait at once. A server that stopped taking
+// the text fails the post as a missing reply does.
 Reply endArticle(NntpConversation& conv, ArticleWriter& out, const QList<QByteArray>& endLines)
 {
     for (const QByteArray& piece : endLines)
         out.sendRaw(piece);
+    if (out.stalled() && !conv.s.aborted) {
+        conv.s.countPostFailure();
+        conv.display().addLogLine(
+            QStringLiteral("WARNING [NOT READING]: the server took no byte of the article for ")
+            + QString::number(out.stallSeconds()) + QStringLiteral(" seconds"));
+        return Reply::Missing;
+    }
     return awaitReply(conv, conv.s.post.articleAnswered);
 }
 
@@ -410,7 +418,6 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     const qsizetype recordCount = rs.rows.size();
     rs.pos = 0;
 
-    ArticleWriter out(conv);
     // Why posting stopped before the end of the list; empty when it did not.
     QString stopped;
     bool outOfStep = false; // a reply did not come: connect afresh before the next post
@@ -426,6 +433,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
             stopped = kConnectionClosed;
             break;
         }
+        // A writer a post: one that stalled goes with the connection it stalled on.
+        ArticleWriter out(conv, settings.timeout);
         Post post;
         post.fromLine =
             oneLine(getEmail(settings.email, settings.scrambleUserName)).toUtf8() + "\r\n";

@@ -10,6 +10,7 @@
 #include "common/modNP.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -349,6 +350,48 @@ private slots:
                  (QStringList{"   Total Posting Attempts  :     2",
                               "   Total Posting Successes : 0",
                               "   Total Posting Failures  :     2"}));
+    }
+
+    void serverThatStopsReading()
+    {
+        // The server asks for the first attachment article and then reads nothing more. On the
+        // real clock: once the socket has taken no byte for the run's time-out, the post fails
+        // once, as a missing reply does, and the next post goes out on a fresh connection.
+        QTemporaryDir attachments;
+        QVERIFY(writeFile(attachments.filePath("big.bin"), randomBytes(12 * 1024 * 1024, 7)));
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.timeout = 2;
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments.path();
+        f.settings.attachmentsPerPostChoice = 1;
+        FakeNntpServer server;
+        server.onCommand = [](FakeNntpServer& srv, const QByteArray& line) {
+            if (line != "POST " || srv.connections != 1 || srv.articles.size() != 1)
+                return false;
+            srv.send("340 send article\r\n");
+            srv.stopReading();
+            return true;
+        };
+        // Without a limit the run would wait for good; this ends it so that the test fails.
+        QTimer::singleShot(60000, [&f] { f.conv.s.aborted = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        run(f, server);
+        QVERIFY(!f.conv.s.aborted);
+        QVERIFY(elapsed.elapsed() < 30000);
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")),
+                 (QStringList{"WARNING [NOT READING]: the server took no byte of the article for "
+                              "2 seconds",
+                              "WARNING [CONNECTING AGAIN]: a reply did not come; the connection "
+                              "is made afresh for the next post"}));
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.articles.size(), 3); // the first post's own article, the second post whole
+        QVERIFY(server.articles[1].contains("Newsgroups: rw.test.g2\r\n"));
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     2",
+                              "   Total Posting Successes : 1",
+                              "   Total Posting Failures  :     1"}));
     }
 
     void replyOutsideAPostDoesNotCount()

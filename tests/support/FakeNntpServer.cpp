@@ -156,6 +156,17 @@ void FakeNntpServer::closeClient()
         client_->disconnectFromHost();
 }
 
+void FakeNntpServer::stopReading()
+{
+    if (!client_)
+        return;
+    disconnect(client_, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
+    // A full read buffer stops the socket reading from the system; a small receive buffer
+    // there makes the client's side fill soon.
+    client_->setReadBufferSize(1);
+    client_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+}
+
 void FakeNntpServer::holdListOpen()
 {
     onCommand = [](FakeNntpServer& f, const QByteArray& line) {

@@ -63,6 +63,10 @@ public:
     bool splitsConfirmed() const { return piecesSplit_ > 0 && piecesSplit_ == splitsWanted_; }
     // Close the client's connection.
     void closeClient();
+    // From now on nothing more is read from the client: the connection's buffers fill and the
+    // client's writes stay unsent (a server that stopped reading). The next connection is read
+    // as usual.
+    void stopReading();
     // From now on LIST gets its first reply line and one group, and never its end: a group
     // download stays in progress for as long as the test wants.
     void holdListOpen();
