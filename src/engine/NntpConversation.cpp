@@ -145,6 +145,7 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
                               LogOnKind kind)
 {
     s.aborted = false;
+    s.stoppedByServer = false;
     s.greeted = false;
     s.partialReply.clear();
     awaitingStartTls_ = false;
@@ -342,8 +343,10 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
         s.authRefused = true;
     if (v.flags & ReplyTable::ArticleWanted)
         s.post.articleWanted = true;
-    if (v.flags & ReplyTable::Aborted)
+    if (v.flags & ReplyTable::Aborted) {
         s.aborted = true;
+        s.stoppedByServer = true;
+    }
     if (!v.logLine.isEmpty())
         display_.addLogLine(v.logLine);
     if (v.effect == ReplyTable::Effect::PumpEvents)

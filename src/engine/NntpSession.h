@@ -65,6 +65,7 @@ struct NntpSession {
     bool postNews = false;      // a posting run is in progress
     bool gettingGroups = false; // a group-list download is in progress
     bool aborted = false;       // the current work must stop now
+    bool stoppedByServer = false; // aborted was set by the server's reply, not by the user
     bool inPostLoop = false;    // the posting loop runs: an unrecognised reply is a failure
 
     // Reply flags, set by the reply handler and read by the waiting procedure.
@@ -88,6 +89,13 @@ struct NntpSession {
     ArticleContentState content;
     AttachmentState attachments;
     GroupDownloadState download;
+
+    // The groups of the posts the server has answered: a post still in flight is left out
+    // unless it has failed already.
+    qint32 answeredPostCount() const
+    {
+        return post.inExchange && !post.postFailed ? postCount - post.articleGroups : postCount;
+    }
 
     // Counts the post in flight as failed in every group it names, once however many failing
     // or missing replies its exchanges bring; outside a post's exchanges nothing counts. True

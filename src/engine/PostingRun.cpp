@@ -166,6 +166,8 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& po
         if (reply != Reply::Arrived)
             return reply;
     }
+    // Every article of the post has been answered.
+    s.post.inExchange = false;
     conv.pump().pump();
     conv.pump().pump();
     return Reply::Arrived;
@@ -461,6 +463,13 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         // made afresh for the next post.
         if (withAttachments && reply == Reply::Arrived)
             reply = postAttachments(conv, out, post, att, recordCount);
+        // A post the user stopped before the server answered it is neither a success nor a
+        // failure.
+        if (reply == Reply::Aborted && !s.stoppedByServer && !s.post.postFailed) {
+            display.addLogLine(QStringLiteral("WARNING [CANCELLED]: the article to ")
+                               + groupLineText(groups) + QStringLiteral(" was cut off"));
+            s.postCount -= s.post.articleGroups;
+        }
         s.post.inExchange = false;
         if (reply == Reply::Lost) {
             stopped = kConnectionClosed;

@@ -677,6 +677,64 @@ private slots:
         QCOMPARE(f.display.windowClosed, 1);
     }
 
+    void cancelWhileAPostGoesOut_data()
+    {
+        QTest::addColumn<int>("article"); // of the run's articles: 3 and 4 are the second post's
+        QTest::addColumn<QByteArray>("line"); // Cancel when this line of it arrives
+        QTest::newRow("its article's text") << 3 << QByteArray("From: poster@example.com");
+        QTest::newRow("its article's answer awaited") << 3 << QByteArray(".");
+        QTest::newRow("its attachment article") << 4 << QByteArray("From: poster@example.com");
+    }
+    void cancelWhileAPostGoesOut()
+    {
+        // Two posts of one attachment each. Cancel cuts the second post off before the server
+        // answered it: it is logged, and counted neither as a success nor as a failure.
+        QFETCH(int, article);
+        QFETCH(QByteArray, line);
+        QTemporaryDir attachments;
+        QVERIFY(writeFile(attachments.filePath("a.txt"), "a\n"));
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments.path();
+        f.settings.attachmentsPerPostChoice = 1;
+        f.settings.binaryAttachments = false;
+        FakeNntpServer server;
+        int articles = 0;
+        bool inText = false;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& received) {
+            if (!inText && received == "POST ") {
+                ++articles;
+                inText = true;
+                srv.send("340 send article\r\n");
+                return true;
+            }
+            if (!inText)
+                return false;
+            if (articles == article && received == line) {
+                // What the Cancel button does: stop and close the connection.
+                f.conv.s.aborted = true;
+                f.conv.ws().close();
+            } else if (received == ".") {
+                srv.send("240 article posted\r\n");
+            }
+            inText = received != ".";
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(articles, article);
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")),
+                 QStringList{"WARNING [CANCELLED]: the article to rw.test.g2 was cut off"});
+        QCOMPARE(f.conv.s.postCount, 1);
+        QCOMPARE(f.conv.s.failCount, 0);
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     1",
+                              "   Total Posting Successes : 1",
+                              "   Total Posting Failures  :     0"}));
+        QVERIFY(f.prompter.calls.isEmpty());
+        QCOMPARE(f.display.windowClosed, 1);
+    }
+
     void cancelDuringLogOn()
     {
         // Cancel while MODE READER waits for its reply: straight to the final clean-up, no
