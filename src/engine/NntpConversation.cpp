@@ -148,6 +148,7 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
     s.stoppedByServer = false;
     s.greeted = false;
     s.partialReply.clear();
+    s.discardingLongReply = false;
     awaitingStartTls_ = false;
     // TLS is encrypted from the first byte; STARTTLS from its answer on.
     encryptionRequired_ = connection.security == ConnectionSecurity::Tls;
@@ -305,14 +306,22 @@ void NntpConversation::ws_DataArrival()
 
     // Replies are judged line by line: an arrival may hold several replies, or a reply may be
     // split across arrivals. An incomplete line waits for the rest.
-    s.partialReply += ws_->readAll();
+    QByteArray arrival = ws_->readAll();
+    if (s.discardingLongReply) {
+        const qsizetype end = arrival.indexOf('\n');
+        if (end < 0)
+            return;
+        arrival.remove(0, end + 1);
+        s.discardingLongReply = false;
+    }
+    s.partialReply += arrival;
     qsizetype from = 0;
     for (;;) {
         const qsizetype end = s.partialReply.indexOf('\n', from);
         if (end < 0)
             break;
         s.greeted = true;
-        handleReplyLine(s.partialReply.mid(from, end + 1 - from));
+        judgeStartOfLine(QByteArrayView(s.partialReply).sliced(from, end + 1 - from));
         from = end + 1;
         if (s.aborted) {
             // Nothing after a stopping reply is looked at.
@@ -321,11 +330,27 @@ void NntpConversation::ws_DataArrival()
         }
     }
     s.partialReply.remove(0, from);
-    // A server that never ends its line is not buffered without end: judge what came as a line.
+    // A server that never ends its line is not buffered without end: the line is judged by its
+    // start now, and the rest of it is dropped as it comes.
     if (s.partialReply.size() > kLongestReplyLine) {
-        handleReplyLine(s.partialReply);
+        s.greeted = true;
+        judgeStartOfLine(s.partialReply);
         s.partialReply.clear();
+        s.discardingLongReply = !s.aborted;
     }
+}
+
+void NntpConversation::judgeStartOfLine(QByteArrayView line)
+{
+    // However the line was cut into arrivals, the same start decides.
+    if (line.size() > kLongestReplyLine) {
+        display_.addLogLine(QStringLiteral("WARNING [REPLY TOO LONG]: a reply line longer than ")
+                            + QString::number(kLongestReplyLine)
+                            + QStringLiteral(" bytes was judged by its start; the rest was "
+                                             "dropped"));
+        line = line.first(kLongestReplyLine);
+    }
+    handleReplyLine(line.toByteArray());
 }
 
 void NntpConversation::handleReplyLine(const QByteArray& line)

@@ -77,6 +77,9 @@ struct NntpSession {
     bool greeted = false; // the server's greeting (its first complete reply line) has arrived
     // Reply text that arrived without its line end yet; completed by the next arrival.
     QByteArray partialReply;
+    // A reply line grew past the longest judged: it has been judged by its start, and what
+    // follows up to its line end is discarded.
+    bool discardingLongReply = false;
 
     // The counters of a run.
     qint32 postCount = 0; // groups posted to in this run

@@ -207,6 +207,52 @@ private slots:
         QCOMPARE(server.connections, waitedOut ? 2 : 1);
     }
 
+    void overLongReplyLine_data()
+    {
+        // The reply to the first article: head, `size` bytes of "x", tail.
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("warnings");
+        const qint64 large = 100 * 1024 * 1024;
+        QTest::newRow("240, 100 MB") << QByteArray("240 ") << large << QByteArray("\r\n") << 0 << 1;
+        QTest::newRow("441, 100 MB") << QByteArray("441 ") << large << QByteArray("\r\n") << 1 << 2;
+        // Only the start counts, whether the line came whole or in pieces.
+        QTest::newRow("240 past the first 64 KiB")
+            << QByteArray("999 ") << qint64(70000) << QByteArray(" 240 \r\n") << 1 << 1;
+    }
+    void overLongReplyLine()
+    {
+        // The first article's answer is one very long line. It is judged once, by its start;
+        // the rest is dropped up to its line end, and the run stays in step with the server.
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, failures);
+        QFETCH(int, warnings);
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
+        FakeNntpServer server;
+        server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
+            if (srv.articles.size() != 1)
+                return false;
+            srv.sendLong(head, size, 'x', tail);
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(server.connections, 1);
+        QCOMPARE(server.articles.size(), 3);
+        QCOMPARE(f.conv.s.failCount, failures);
+        const QStringList logged = f.display.log.filter(QRegularExpression("^WARNING"));
+        QCOMPARE(logged.size(), warnings);
+        QCOMPARE(logged[0], "WARNING [REPLY TOO LONG]: a reply line longer than 65536 bytes "
+                              "was judged by its start; the rest was dropped");
+        QCOMPARE(summaryOf(f.display)[4],
+                 "   Total Posting Successes : " + QString::number(3 - failures));
+        QVERIFY(f.conv.s.partialReply.isEmpty());
+    }
+
     void replyWhileTheTextGoesOut()
     {
         // The server answers 441 as soon as the first post's attachment article begins, while

@@ -67,6 +67,8 @@ void FakeNntpServer::onNewConnection()
         client_ = s;
         buffer_.clear();
         inArticle_ = false;
+        sendingLong_ = false;
+        queued_.clear();
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -98,10 +100,46 @@ void FakeNntpServer::startTls()
 
 void FakeNntpServer::send(const QByteArray& bytes)
 {
+    if (sendingLong_) {
+        queued_ += bytes;
+        return;
+    }
     if (client_ && client_->state() == QAbstractSocket::ConnectedState) {
         client_->write(bytes);
         client_->flush();
     }
+}
+
+void FakeNntpServer::sendLong(const QByteArray& head, qint64 size, char fill,
+                              const QByteArray& tail)
+{
+    if (!client_)
+        return;
+    send(head);
+    sendingLong_ = true;
+    longLeft_ = size;
+    longPiece_ = QByteArray(1024 * 1024, fill);
+    longTail_ = tail;
+    connect(client_, &QTcpSocket::bytesWritten, this, &FakeNntpServer::continueLong,
+            Qt::UniqueConnection);
+    continueLong();
+}
+
+void FakeNntpServer::continueLong()
+{
+    if (!sendingLong_ || !client_ || client_->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (longLeft_ > 0 && client_->bytesToWrite() < longPiece_.size()) {
+        const qint64 n = qMin<qint64>(longLeft_, longPiece_.size());
+        client_->write(longPiece_.constData(), n);
+        longLeft_ -= n;
+    }
+    if (longLeft_ > 0)
+        return;
+    sendingLong_ = false;
+    longPiece_.clear();
+    send(longTail_ + queued_);
+    queued_.clear();
 }
 
 void FakeNntpServer::sendInPieces(const QList<QByteArray>& pieces, int gapMs)

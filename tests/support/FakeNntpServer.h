@@ -52,6 +52,10 @@ public:
 
     // Send to the connected client at once.
     void send(const QByteArray& bytes);
+    // Sends head, then `size` bytes of `fill`, then tail, a piece at a time as the client takes
+    // them, so that a reply of any length is never held whole here. What is sent meanwhile
+    // follows the tail.
+    void sendLong(const QByteArray& head, qint64 size, char fill, const QByteArray& tail);
     // Send each piece as an arrival of its own, gapMs apart. With a watched client, each piece
     // after the first goes out only once the piece before it has arrived at the client (gapMs
     // after that arrival), so the pieces can never merge into one arrival; splitsConfirmed()
@@ -91,6 +95,7 @@ private:
     void handleLine(const QByteArray& line);
     void answerDefault(const QByteArray& line);
     void clientArrival();
+    void continueLong();
 
     std::unique_ptr<Listener> server_;
     Tls tls_ = Tls::None;
@@ -107,4 +112,10 @@ private:
     bool awaitingArrival_ = false;
     int splitsWanted_ = 0;
     int piecesSplit_ = 0;
+    // The long reply under way: what is left of its fill, its tail, and what waits behind it.
+    bool sendingLong_ = false;
+    qint64 longLeft_ = 0;
+    QByteArray longPiece_;
+    QByteArray longTail_;
+    QByteArray queued_;
 };
