@@ -16,6 +16,7 @@
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include <QSqlError>
 #include <QtMath>
 
 namespace {
@@ -194,15 +195,18 @@ void finalCleanup(NntpConversation& conv, GroupCursor& rs)
     }
 }
 // Opens the run's own database connection (it stays open until the window's button closes it)
-// and reads the list's groups. A database that cannot be read gives a run without groups.
-void readListGroups(NntpSession& s, const PostingSettings& settings, const ProgramPaths& paths,
-                    GroupCursor& rs)
+// and reads the list's groups. False, with the cause in `error`, when they cannot be read.
+bool readListGroups(NntpSession& s, const PostingSettings& settings, const ProgramPaths& paths,
+                    GroupCursor& rs, QString& error)
 {
     closeConnection(kPostDB);
     QSqlDatabase db = openConnection(paths.databaseFile(), kPostDB);
     s.postDB = kPostDB;
-    if (db.isOpen())
-        GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows);
+    if (!db.isOpen()) {
+        error = db.lastError().text();
+        return false;
+    }
+    return GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows, &error);
 }
 
 // The folders may have changed since their checks at Next: the run judges them as the checks
@@ -392,7 +396,17 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         return;
 
     display.addLogLine(QStringLiteral("Accessing RW Database..."));
-    readListGroups(s, settings, paths, rs);
+    QString unreadable;
+    if (!readListGroups(s, settings, paths, rs, unreadable)) {
+        // Not a run of no groups: the list is there, and the user must hear that it was not read.
+        conv.prompter().info(kTitle, QStringLiteral("Ravenwire was unable to read the groups of "
+                                                    "the list from the database.")
+                                         + QStringLiteral("\r\r") + unreadable);
+        closeConnection(s.postDB);
+        s.postDB.clear();
+        conv.failureCleanup();
+        return;
+    }
 
     if (!setupAttachments(conv, settings) || !foldersStillServe(conv, settings)) {
         // The message has been shown; the run ends here.

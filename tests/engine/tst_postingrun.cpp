@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QtTest>
@@ -697,6 +698,54 @@ private slots:
         QCOMPARE(f.display.wizardShown, 1);
         QCOMPARE(f.display.windowClosed, 1);
         QVERIFY(!f.conv.s.postNews);
+        QTRY_COMPARE_WITH_TIMEOUT(server.commands.last(), QByteArray("QUIT"), 5000);
+    }
+
+    void unreadableList_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("cause"); // the start of the cause the message names
+        QTest::newRow("no group table") << "drop" << "no such table: tblMaster";
+        QTest::newRow("damaged pages") << "garble" << "database disk image is malformed";
+    }
+    void unreadableList()
+    {
+        // A list whose groups cannot be read is no run of no groups: the run ends before its
+        // first post with the reason, and cleans up as after a failure.
+        QFETCH(QString, damage);
+        QFETCH(QString, cause);
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3000)));
+        const QString file = f.dir.paths().databaseFile();
+        if (damage == "drop") {
+            {
+                QSqlDatabase db = openConnection(file, "damage");
+                QVERIFY(QSqlQuery(db).exec("DROP TABLE tblMaster"));
+            }
+            closeConnection("damage");
+        } else {
+            // Every page after the first few is overwritten: the table's rows are gone.
+            QFile db(file);
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            const qint64 size = db.size();
+            QVERIFY(size > 64 * 1024);
+            QVERIFY(db.seek(16 * 1024));
+            QVERIFY(db.write(QByteArray(size - 16 * 1024, '\x5a')) == size - 16 * 1024);
+        }
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(postCommands(server), 0);
+        const QStringList infos = f.prompter.texts("info");
+        QCOMPARE(infos.size(), 1);
+        const QString lead = "Ravenwire was unable to read the groups of the list from the "
+                             "database.\r\r";
+        QVERIFY2(infos[0].startsWith(lead + cause), qPrintable(infos[0]));
+        QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+        QVERIFY(f.conv.s.aborted);
+        QVERIFY(!f.conv.s.postNews);
+        QVERIFY(f.conv.s.postDB.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(server.commands.last(), QByteArray("QUIT"), 5000);
     }
 
