@@ -138,7 +138,12 @@ void FakeNntpServer::continueLong()
         return;
     sendingLong_ = false;
     longPiece_.clear();
-    send(longTail_ + queued_);
+    if (closeAfterLong) {
+        send(longTail_);
+        closeClient();
+    } else {
+        send(longTail_ + queued_);
+    }
     queued_.clear();
 }
 

@@ -56,6 +56,9 @@ public:
     // them, so that a reply of any length is never held whole here. What is sent meanwhile
     // follows the tail.
     void sendLong(const QByteArray& head, qint64 size, char fill, const QByteArray& tail);
+    // The connection is closed once a long reply has gone out (and nothing queued after it is
+    // sent).
+    bool closeAfterLong = false;
     // Send each piece as an arrival of its own, gapMs apart. With a watched client, each piece
     // after the first goes out only once the piece before it has arrived at the client (gapMs
     // after that arrival), so the pieces can never merge into one arrival; splitsConfirmed()
