@@ -230,7 +230,13 @@ private slots:
             script(how, server, f.settings, attachments_.path(), [] {});
             f.settings.connection.port = server.port();
             server.watchClient(&f.conv.ws());
+            // A run that would wait for good is stopped, so that the row fails instead.
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, [&f] { f.conv.s.aborted = true; });
+            guard.start(60000);
             doPosts(f.conv, f.settings, f.dir.paths());
+            QVERIFY(guard.isActive());
 
             QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")), warnings);
             QCOMPARE(f.prompter.texts("info"), messages);

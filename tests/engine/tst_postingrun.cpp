@@ -37,6 +37,15 @@ int postCommands(const FakeNntpServer& server)
     return int(server.commands.count("POST "));
 }
 
+// Attachment articles from `dir` after each post.
+void attachFrom(PostingSettings& settings, const QString& dir, int perPost, bool binary)
+{
+    settings.attachFromDirectory = true;
+    settings.attachmentDirectory = dir;
+    settings.attachmentsPerPostChoice = qint16(perPost);
+    settings.binaryAttachments = binary;
+}
+
 // The summary lines at the end of the log.
 QStringList summaryOf(const RecordingDisplay& display)
 {
@@ -409,9 +418,7 @@ private slots:
         PostingFixture f(0);
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
         f.settings.timeout = 2;
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = attachments.path();
-        f.settings.attachmentsPerPostChoice = 1;
+        attachFrom(f.settings, attachments.path(), 1, true);
         FakeNntpServer server;
         server.onCommand = [](FakeNntpServer& srv, const QByteArray& line) {
             if (line != "POST " || srv.connections != 1 || srv.articles.size() != 1)
@@ -472,10 +479,7 @@ private slots:
         QVERIFY(writeFile(attachments.filePath("b.txt"), "b\n"));
         PostingFixture f(5000);
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = attachments.path();
-        f.settings.attachmentsPerPostChoice = 2;
-        f.settings.binaryAttachments = false;
+        attachFrom(f.settings, attachments.path(), 2, false);
         FakeNntpServer server;
         server.onCommand = [](FakeNntpServer&, const QByteArray& line) { return line != "QUIT"; };
         run(f, server);
@@ -790,10 +794,7 @@ private slots:
         QVERIFY(writeFile(attachments.filePath("a.txt"), "a\n"));
         PostingFixture f;
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = attachments.path();
-        f.settings.attachmentsPerPostChoice = 1;
-        f.settings.binaryAttachments = false;
+        attachFrom(f.settings, attachments.path(), 1, false);
         FakeNntpServer server;
         int articles = 0;
         bool inText = false;
