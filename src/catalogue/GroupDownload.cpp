@@ -242,6 +242,8 @@ bool GroupDownload::judgeReplyLines()
             s.authAccepted = true;
         else if (startsWithCode(line, "381 "))
             s.passRequested = true;
+        else if (startsWithCode(line, "481 ") || startsWithCode(line, "482 "))
+            s.authRefused = true;
         else if (startsWithCode(line, "200 ") || startsWithCode(line, "201 "))
             s.download.listAccepted = true;
         else if (s.download.listRequested && startsWithCode(line, "215 ")) {

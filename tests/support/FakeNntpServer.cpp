@@ -67,6 +67,8 @@ void FakeNntpServer::onNewConnection()
         client_ = s;
         buffer_.clear();
         inArticle_ = false;
+        sendingLong_ = false;
+        queued_.clear();
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -98,10 +100,51 @@ void FakeNntpServer::startTls()
 
 void FakeNntpServer::send(const QByteArray& bytes)
 {
+    if (sendingLong_) {
+        queued_ += bytes;
+        return;
+    }
     if (client_ && client_->state() == QAbstractSocket::ConnectedState) {
         client_->write(bytes);
         client_->flush();
     }
+}
+
+void FakeNntpServer::sendLong(const QByteArray& head, qint64 size, char fill,
+                              const QByteArray& tail)
+{
+    if (!client_)
+        return;
+    send(head);
+    sendingLong_ = true;
+    longLeft_ = size;
+    longPiece_ = QByteArray(1024 * 1024, fill);
+    longTail_ = tail;
+    connect(client_, &QTcpSocket::bytesWritten, this, &FakeNntpServer::continueLong,
+            Qt::UniqueConnection);
+    continueLong();
+}
+
+void FakeNntpServer::continueLong()
+{
+    if (!sendingLong_ || !client_ || client_->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (longLeft_ > 0 && client_->bytesToWrite() < longPiece_.size()) {
+        const qint64 n = qMin<qint64>(longLeft_, longPiece_.size());
+        client_->write(longPiece_.constData(), n);
+        longLeft_ -= n;
+    }
+    if (longLeft_ > 0)
+        return;
+    sendingLong_ = false;
+    longPiece_.clear();
+    if (closeAfterLong) {
+        send(longTail_);
+        closeClient();
+    } else {
+        send(longTail_ + queued_);
+    }
+    queued_.clear();
 }
 
 void FakeNntpServer::sendInPieces(const QList<QByteArray>& pieces, int gapMs)
@@ -154,6 +197,17 @@ void FakeNntpServer::closeClient()
 {
     if (client_)
         client_->disconnectFromHost();
+}
+
+void FakeNntpServer::stopReading()
+{
+    if (!client_)
+        return;
+    disconnect(client_, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
+    // A full read buffer stops the socket reading from the system; a small receive buffer
+    // there makes the client's side fill soon.
+    client_->setReadBufferSize(1);
+    client_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
 }
 
 void FakeNntpServer::holdListOpen()

@@ -52,6 +52,13 @@ public:
 
     // Send to the connected client at once.
     void send(const QByteArray& bytes);
+    // Sends head, then `size` bytes of `fill`, then tail, a piece at a time as the client takes
+    // them, so that a reply of any length is never held whole here. What is sent meanwhile
+    // follows the tail.
+    void sendLong(const QByteArray& head, qint64 size, char fill, const QByteArray& tail);
+    // The connection is closed once a long reply has gone out (and nothing queued after it is
+    // sent).
+    bool closeAfterLong = false;
     // Send each piece as an arrival of its own, gapMs apart. With a watched client, each piece
     // after the first goes out only once the piece before it has arrived at the client (gapMs
     // after that arrival), so the pieces can never merge into one arrival; splitsConfirmed()
@@ -63,6 +70,10 @@ public:
     bool splitsConfirmed() const { return piecesSplit_ > 0 && piecesSplit_ == splitsWanted_; }
     // Close the client's connection.
     void closeClient();
+    // From now on nothing more is read from the client: the connection's buffers fill and the
+    // client's writes stay unsent (a server that stopped reading). The next connection is read
+    // as usual.
+    void stopReading();
     // From now on LIST gets its first reply line and one group, and never its end: a group
     // download stays in progress for as long as the test wants.
     void holdListOpen();
@@ -87,6 +98,7 @@ private:
     void handleLine(const QByteArray& line);
     void answerDefault(const QByteArray& line);
     void clientArrival();
+    void continueLong();
 
     std::unique_ptr<Listener> server_;
     Tls tls_ = Tls::None;
@@ -103,4 +115,10 @@ private:
     bool awaitingArrival_ = false;
     int splitsWanted_ = 0;
     int piecesSplit_ = 0;
+    // The long reply under way: what is left of its fill, its tail, and what waits behind it.
+    bool sendingLong_ = false;
+    qint64 longLeft_ = 0;
+    QByteArray longPiece_;
+    QByteArray longTail_;
+    QByteArray queued_;
 };
