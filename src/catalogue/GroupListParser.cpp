@@ -96,7 +96,9 @@ bool GroupListParser::nextLine(QByteArrayView& line)
 {
     if (!reader_.readLine(line))
         return false;
-    if (line.startsWith(".."))
+    if (line.size() > kLongestListLine)
+        line = {};
+    else if (line.startsWith(".."))
         line = line.sliced(1);
     return true;
 }

@@ -4,6 +4,8 @@
 // records off by the sizes the writer noted (ListFileWriter::recordSizes), so exactly the bytes
 // that arrived remain, and gives the list's lines whole again, however the arrivals were cut;
 // groupName() takes the group name out of one such line. No widgets, no database.
+#include "catalogue/ListLineLimit.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -57,8 +59,9 @@ public:
     GroupListParser& operator=(const GroupListParser&) = delete;
 
     // The next line of the list as the server sent it, with the dot-stuffing of NNTP undone (a
-    // line beginning with ".." loses its first "."), valid until the next call. False when no
-    // line remains.
+    // line beginning with ".." loses its first "."), valid until the next call. A line longer
+    // than kLongestListLine (the download cut it) comes back empty: it gives no group. False
+    // when no line remains.
     bool nextLine(QByteArrayView& line);
     // False when the file does not hold the records it should (changed since it was written).
     bool intact() const { return records_.intact(); }

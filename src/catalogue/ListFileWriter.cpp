@@ -11,6 +11,7 @@ bool ListFileWriter::create(const QString& path)
     length_ = 0;
     recordSizes_.clear();
     lineCount_ = 0;
+    limit_.reset();
     // Unbuffered: every record reaches the file at once, and a failing write is seen at once.
     return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
@@ -21,10 +22,11 @@ void ListFileWriter::close()
         file_.close();
 }
 
-bool ListFileWriter::appendRecord(const QByteArray& arrival)
+bool ListFileWriter::appendRecord(const QByteArray& arrived)
 {
     if (!file_.isOpen())
         return false;
+    const QByteArray arrival = limit_.pass(arrived);
     QByteArray record;
     record.reserve(arrival.size() + 3);
     record += '"';

@@ -1,12 +1,15 @@
 #pragma once
 // Writing rw.txt while the server's LIST reply arrives: one record per arrival, a double quote,
 // the arrived bytes exactly as received, a double quote and CR LF. It also notices the list's
-// terminating "." line, even when that line is split across arrivals.
+// terminating "." line, even when that line is split across arrivals. A line longer than
+// kLongestListLine is cut as it arrives (ListLineLimit); the records hold what stays of it.
 //
 // The records cannot always be told apart from the file alone: nothing in an arrival is
 // escaped, so a list line that ends in a quote (INN's "215 ..." status line does) looks like a
 // record's end. The writer therefore notes the size of every record it writes, and the import
 // reads the file by those sizes (GroupListParser).
+#include "catalogue/ListLineLimit.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -19,7 +22,7 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     void close();
 
-    // Appends one record. False when the file is not open or the record could not be written
+    // Appends one record of the arrival, over-long lines cut. False when the file is not open or the record could not be written
     // whole; errorString() then names the cause (a full disk, say).
     bool appendRecord(const QByteArray& arrival);
     // The file's length in bytes.
@@ -29,6 +32,8 @@ public:
     // The number of lines of the file, a line ending at CR LF or at a lone CR (the file ends
     // with CR LF, so this is the number of CRs in it).
     qint32 lineCount() const { return lineCount_; }
+    // The lines longer than kLongestListLine written since create().
+    qint32 cutLines() const { return limit_.cutLines(); }
 
     // Follows the list data as it arrives (whether or not it is written) and says whether it now
     // ends with the terminating line: CR LF, ".", CR LF.
@@ -44,4 +49,5 @@ private:
     QList<qint64> recordSizes_;
     qint32 lineCount_ = 0;
     QByteArray tail_;
+    ListLineLimit limit_;
 };

@@ -7,6 +7,7 @@
 #include "store/GroupStatements.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -60,6 +61,21 @@ QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 see
         i += size;
     }
     return out;
+}
+
+// The bytes of the lines over 1025 bytes long beyond their first 1025 (a line ends at CR LF
+// or a lone CR).
+qsizetype droppedBytes(const QByteArray& bytes)
+{
+    qsizetype dropped = 0;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const bool lineEnd = bytes[i] == '\r' || (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
+        length = lineEnd ? 0 : length + 1;
+        if (length > 1025)
+            ++dropped;
+    }
+    return dropped;
 }
 
 const QString kUnableToRetrieve =
@@ -142,11 +158,6 @@ private slots:
             << QList<QByteArray>{"alt.a 1 1 y\r\nnoblank\r\n\r\nalt.b 1 1 y\r\n.\r\n"}
             << QStringList{"alt.a", "alt.b"} << 2;
 
-        const QString longName = QStringLiteral("alt.") + QString(100 * 1024, 'x');
-        QTest::newRow("a line of 100 KiB")
-            << randomPieces(listReply({"alt.before", longName, "alt.after"}).mid(32), 4096, 9)
-            << QStringList{"alt.after", "alt.before", longName} << 3;
-
         QTest::newRow("binary bytes")
             << QList<QByteArray>{QByteArray("alt.\x01\x7f\xe9\xff 1 1 y\r\nalt.\x00nul 1 1 y\r\n"
                                             "alt.b 1 1 y\r\n.\r\n",
@@ -186,6 +197,94 @@ private slots:
         QVERIFY(f.listFile() == records);
         QCOMPARE(f.storedGroups(7), sorted(expected));
         verifyWindowClosed(f);
+    }
+
+    // Lines longer than 1024 bytes are cut as they arrive and counted: rw.txt keeps only their
+    // first 1025 bytes, no row is made of them, the count leaves them out and the import's last
+    // log line tells how many there were. A line of 1024 bytes is a group like any other.
+    void longLines_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("cut");
+        auto line = [](const QByteArray& name) { return name + " 0000000010 0000000001 y\r\n"; };
+        // A line of exactly `bytes` bytes, line end not counted.
+        auto lineOf = [](qsizetype bytes) {
+            const QByteArray fields = " 1 1 y";
+            return "alt." + QByteArray(bytes - 4 - fields.size(), 'x') + fields + "\r\n";
+        };
+        const QByteArray name1024 = lineOf(1024).left(1024 - 6);
+        QTest::newRow("1024 bytes: a group")
+            << QList<QByteArray>{lineOf(1024) + ".\r\n"} << QStringList{QString::fromLatin1(name1024)}
+            << 0;
+        QTest::newRow("1025 bytes: cut")
+            << QList<QByteArray>{line("alt.a") + lineOf(1025) + ".\r\n"} << QStringList{"alt.a"}
+            << 1;
+        const QByteArray body = line("alt.before") + lineOf(100 * 1024) + line("alt.after")
+                                + lineOf(5000) + ".\r\n";
+        QTest::newRow("100 KiB and 5000 bytes, in pieces of up to 4 KiB")
+            << randomPieces(body, 4096, 9) << QStringList{"alt.after", "alt.before"} << 2;
+        QList<QByteArray> bytes;
+        for (char c : QByteArray(line("alt.a") + lineOf(3000) + line("alt.b") + ".\r\n"))
+            bytes << QByteArray(1, c);
+        QTest::newRow("3000 bytes, one byte an arrival")
+            << bytes << QStringList{"alt.a", "alt.b"} << 1;
+        // A lone LF ends no line (the import reads it as a byte of the line): alt.b is part of
+        // the line of z's.
+        QTest::newRow("ended by a lone CR, and a lone LF")
+            << QList<QByteArray>{line("alt.a") + QByteArray(2000, 'y') + "\r" + QByteArray(2000, 'z')
+                                 + "\n" + line("alt.b") + line("alt.c") + ".\r\n"}
+            << QStringList{"alt.a", "alt.c"} << 2;
+    }
+    void longLines()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(QStringList, expected);
+        QFETCH(int, cut);
+        DownloadFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        f.start(fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+
+        f.feed(arrivals);
+
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(expected.size())});
+        QCOMPARE(f.storedGroups(7), sorted(expected));
+        QStringList log = wholeDownloadLog();
+        if (cut > 0)
+            log << QStringLiteral("Skipped  %1 lines of the list longer than 1024 bytes (not "
+                                  "imported).")
+                       .arg(cut);
+        QCOMPARE(f.display.log, log);
+        // One record per arrival; of each line only its first 1025 bytes are written.
+        QByteArray all;
+        for (const QByteArray& a : arrivals)
+            all += a;
+        QCOMPARE(f.listFile().size(),
+                 qsizetype(36 + 4 * arrivals.size()) + all.size() - droppedBytes(all));
+    }
+
+    // A line of 100 MB from the server, between two groups: it is never held whole, rw.txt
+    // gets 1025 bytes of it, and the groups around it are imported.
+    void lineOf100MegabytesFromServer()
+    {
+        DownloadFixture f;
+        FakeNntpServer fake;
+        answerList(fake, ModeReader::Answered, [](FakeNntpServer& s) {
+            s.send("215 list follows\r\nalt.before 1 1 y\r\nalt.");
+            s.send(QByteArray(100 * 1024 * 1024, 'x'));
+            s.send(" 1 1 y\r\nalt.after 1 1 y\r\n.\r\n");
+        });
+        f.start(fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 60000);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.after", "alt.before"}));
+        QCOMPARE(f.display.log.last(),
+                 QStringLiteral("Skipped  1 lines of the list longer than 1024 bytes (not "
+                                "imported)."));
+        QVERIFY2(QFileInfo(f.paths().listFile()).size() < 1024 * 1024,
+                 qPrintable(QString::number(QFileInfo(f.paths().listFile()).size())));
     }
 
     // A late reply to MODE READER and the beginning of the list in one arrival: only that

@@ -205,20 +205,28 @@ private slots:
         QCOMPARE(names(arrivals), groups);
     }
 
-    // A line longer than the reader's block and a CR LF pair split by a block boundary.
+    // A line longer than the reader's block (and than the longest list line, so it gives no
+    // group) and a CR LF pair split by a block boundary.
     void longLinesAndBlockBoundaries()
     {
         const QByteArray longName = "alt." + QByteArray(100 * 1024, 'x');
         QByteArray reply = listReply({"alt.before", longName, "alt.after"});
-        QCOMPARE(names({reply}), (QList<QByteArray>{"alt.before", longName, "alt.after"}));
+        QCOMPARE(names({reply}), (QList<QByteArray>{"alt.before", "alt.after"}));
+        const QByteArray longest = "alt." + QByteArray(kLongestListLine - 4 - 24, 'x');
+        QCOMPARE(names({listReply({longest})}), QList<QByteArray>{longest});
 
         // The file's first 64 KiB end between the CR and the LF of a group line.
-        QByteArray pad = "alt.pad ";
-        const QByteArray head = "\"215 list\r\n";
-        pad += QByteArray(64 * 1024 - head.size() - pad.size() - 1, 'p');
-        QByteArray file = head + pad + "\r\nalt.next 1 1 y\r\n.\r\n\"\r\n";
+        QByteArray file = "\"215 list\r\n";
+        QList<QByteArray> padNames;
+        while (file.size() < 64 * 1024 - 1000) {
+            padNames << "alt.pad" + QByteArray::number(padNames.size());
+            file += padNames.last() + " 1 1 y\r\n";
+        }
+        padNames << "alt.pad";
+        file += "alt.pad " + QByteArray(64 * 1024 - file.size() - 9, 'p');
+        file += "\r\nalt.next 1 1 y\r\n.\r\n\"\r\n";
         QCOMPARE(file.indexOf("\r\nalt.next"), 64 * 1024 - 1);
-        QCOMPARE(names(file, {file.size() - 4}), (QList<QByteArray>{"alt.pad", "alt.next"}));
+        QCOMPARE(names(file, {file.size() - 4}), padNames + QList<QByteArray>{"alt.next"});
     }
 
     // The writer counts the file's lines (CR LF or a lone CR ends one) as it writes them.
