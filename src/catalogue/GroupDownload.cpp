@@ -102,6 +102,7 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
         return;
     }
     s.download.listFileNo = 1;
+    freeSpaceCheckedAt_ = -1;
     pump_.pump();
     conv_.send("MODE READER\r\n");
     pump_.pump();
@@ -184,14 +185,40 @@ void GroupDownload::checkListConnection()
         return;
     }
     // The list was cut off: nothing of it is imported, and no half-written list file stays.
+    dropList(QStringLiteral("The news server closed the connection before the whole list of "
+                            "groups had arrived.  No groups were imported."));
+}
+
+void GroupDownload::dropList(const QString& text)
+{
     receiving_ = false;
     closeListFile();
     QFile::remove(paths_.listFile());
-    s.aborted = true;
-    prompter_.info(kTitle, QStringLiteral("The news server closed the connection before the whole "
-                                          "list of groups had arrived.  No groups were "
-                                          "imported."));
+    conv_.s.aborted = true; // later arrivals stay unread while the message is up
+    prompter_.info(kTitle, text);
     conv_.failureCleanup(4);
+}
+
+QString GroupDownload::listFileTooBig()
+{
+    const QString file = QDir::toNativeSeparators(paths_.listFile());
+    if (listFile_.length() > limits_.largestFile)
+        return QStringLiteral("Ravenwire stopped the download: the group list file ") + file
+               + QStringLiteral(" has grown past ") + QString::number(limits_.largestFile >> 20)
+               + QStringLiteral(" MB and the server's list has not ended.  No groups were "
+                                "imported.");
+    if (freeSpaceCheckedAt_ >= 0
+        && listFile_.length() - freeSpaceCheckedAt_ < limits_.freeSpaceCheckEvery)
+        return {};
+    freeSpaceCheckedAt_ = listFile_.length();
+    const qint64 available = limits_.freeSpace(paths_.listFile());
+    if (available >= 0 && available < limits_.leastFreeSpace)
+        return QStringLiteral("Ravenwire stopped the download: the disk that holds the group "
+                              "list file ")
+               + file + QStringLiteral(" has less than ")
+               + QString::number(limits_.leastFreeSpace >> 20)
+               + QStringLiteral(" MB free.  No groups were imported.");
+    return {};
 }
 
 void GroupDownload::handleData(const QByteArray& arrival)
@@ -267,6 +294,10 @@ void GroupDownload::writeListData(const QByteArray& data)
         listFileFailed(QStringLiteral("Ravenwire was unable to write the group list file ")
                        + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
                        + listFile_.errorString() + QStringLiteral(")."));
+        return;
+    }
+    if (const QString tooBig = listFileTooBig(); !tooBig.isEmpty()) {
+        dropList(tooBig);
         return;
     }
     // From here on the import follows, unless a Cancel in the pump below stops it: the

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 // A small disk for one test: a tmpfs of the given size mounted over a folder (root only), so
 // that writes there run out of space as on a full disk. Unmounted when it goes.
@@ -899,6 +901,9 @@ private slots:
         if (!disk.mounted())
             QSKIP("cannot mount a small tmpfs here (needs root)");
         QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+        ListFileLimits limits;
+        limits.leastFreeSpace = 0; // the write itself is to fail
+        f.download.setListFileLimits(limits);
         FakeNntpServer fake;
         for (const QString& g : groupNames(20000))
             fake.groups << g.toLatin1();
@@ -912,6 +917,71 @@ private slots:
                      + QStringLiteral(" (No space left on device)."));
         verifyCleanedUp(f);
         QCOMPARE(f.storedGroups(7), QStringList{});
+    }
+
+    // A list that never ends: the download stops once rw.txt passes its largest size or the
+    // disk holding it runs short of room, says why, removes rw.txt and imports nothing.
+    void endlessList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rw.txt passes its largest size") << "largest";
+        QTest::newRow("the disk reports little room left") << "probe";
+        QTest::newRow("a small disk fills") << "disk";
+    }
+    void endlessList()
+    {
+        QFETCH(QString, how);
+        DownloadFixture f;
+        std::unique_ptr<SmallDisk> disk;
+        ListFileLimits limits;
+        QString why;
+        if (how == "largest") {
+            limits.largestFile = qint64(3) << 20;
+            why = QStringLiteral("has grown past 3 MB and the server's list has not ended.");
+        } else if (how == "probe") {
+            // 67 MB free at first, less and less as rw.txt grows.
+            limits.freeSpace = [&f](const QString& path) {
+                return path == f.paths().listFile() ? (qint64(67) << 20) - QFileInfo(path).size()
+                                                    : qint64(-1);
+            };
+            why = QStringLiteral("has less than 64 MB free.");
+        } else {
+            disk = std::make_unique<SmallDisk>(f.paths().programDir, 16 << 20);
+            if (!disk->mounted())
+                QSKIP("cannot mount a small tmpfs here (needs root)");
+            QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+            limits.leastFreeSpace = qint64(10) << 20;
+            limits.freeSpaceCheckEvery = 64 * 1024;
+            why = QStringLiteral("has less than 10 MB free.");
+        }
+        f.download.setListFileLimits(limits);
+        FakeNntpServer fake;
+        fake.streamListWithoutEnd();
+        f.start(fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        const QString text = f.prompter.calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Ravenwire stopped the download: the "))
+                     && text.endsWith(why + QStringLiteral("  No groups were imported.")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QDir::toNativeSeparators(f.paths().listFile())));
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QCOMPARE(f.storedGroups(7), QStringList{});
+        verifyCleanedUp(f);
+        QVERIFY(fake.endlessListBytes > (qint64(1) << 20));
+    }
+
+    // By default rw.txt may reach 1 GiB and leave 64 MiB free, as the system reports them.
+    void listFileLimitsByDefault()
+    {
+        const ListFileLimits limits;
+        QCOMPARE(limits.largestFile, qint64(1024) * 1024 * 1024);
+        QCOMPARE(limits.leastFreeSpace, qint64(64) * 1024 * 1024);
+        const QString dir = QDir::tempPath();
+        QVERIFY(limits.freeSpace(dir) > 0);
+        QCOMPARE(limits.freeSpace(QStringLiteral("/no/such/folder/rw.txt")), qint64(-1));
     }
 
     // The database refuses a batch (another program holds it locked, or the disk is full): the
@@ -942,6 +1012,12 @@ private slots:
         auto takeLock = [&] { QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))); };
         if (how == "locked")
             takeLock();
+        if (disk) {
+            // The disk is small on purpose: rw.txt may use it all.
+            ListFileLimits limits;
+            limits.leastFreeSpace = 0;
+            f.download.setListFileLimits(limits);
+        }
         f.display.onTitle = [&](const QString& title) {
             if (how == "locked later" && title == QStringLiteral("Importing Groups (202)"))
                 QTimer::singleShot(0, &f.download, takeLock); // once the batch is committed
