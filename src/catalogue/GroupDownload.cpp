@@ -291,9 +291,10 @@ void GroupDownload::writeListData(const QByteArray& data)
         return;
     const bool listEnds = listFile_.seesListEnd(data);
     if (!listFile_.appendRecord(data)) {
-        listFileFailed(QStringLiteral("Ravenwire was unable to write the group list file ")
-                       + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
-                       + listFile_.errorString() + QStringLiteral(")."));
+        // The part written would keep the disk full: it goes, as a list cut off does.
+        dropList(QStringLiteral("Ravenwire was unable to write the group list file ")
+                 + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
+                 + listFile_.errorString() + QStringLiteral(")."));
         return;
     }
     if (const QString tooBig = listFileTooBig(); !tooBig.isEmpty()) {

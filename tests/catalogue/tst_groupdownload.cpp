@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -893,7 +894,8 @@ private slots:
         QVERIFY(f.conv.s.aborted);
     }
 
-    // The disk fills while rw.txt is written: the message names the cause.
+    // The disk fills while rw.txt is written: the message names the cause, and the part
+    // written is removed so that the disk has its room back.
     void listFileOnAFullDisk()
     {
         DownloadFixture f;
@@ -917,6 +919,8 @@ private slots:
                      + QStringLiteral(" (No space left on device)."));
         verifyCleanedUp(f);
         QCOMPARE(f.storedGroups(7), QStringList{});
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QVERIFY(QStorageInfo(f.paths().programDir).bytesAvailable() > 128 * 1024);
     }
 
     // A list that never ends: the download stops once rw.txt passes its largest size or the
