@@ -5,10 +5,10 @@
 // that arrived remain, and gives the list's lines whole again, however the arrivals were cut;
 // groupName() takes the group name out of one such line. No widgets, no database.
 #include "catalogue/ListLineLimit.h"
+#include "catalogue/RecordSizes.h"
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QList>
 
 #include <functional>
 
@@ -38,15 +38,14 @@ private:
 // no more bytes come.
 class ListFileRecords {
 public:
-    ListFileRecords(QIODevice& file, QList<qint64> recordSizes);
+    ListFileRecords(QIODevice& file, RecordSizes& recordSizes);
     // The next piece of arrived bytes; empty when none remain (or the file does not match).
     QByteArray next();
     bool intact() const { return intact_; }
 
 private:
     QIODevice& file_;
-    QList<qint64> sizes_;
-    qsizetype record_ = 0;
+    RecordSizes& sizes_;
     qint64 left_ = -1; // bytes of the current record still to read; -1 before its opening quote
     bool intact_ = true;
 };
@@ -54,7 +53,7 @@ private:
 class GroupListParser {
 public:
     // `recordSizes`: the writer's sizes of the records of `device` (a list file).
-    GroupListParser(QIODevice& device, const QList<qint64>& recordSizes);
+    GroupListParser(QIODevice& device, RecordSizes& recordSizes);
     GroupListParser(const GroupListParser&) = delete;
     GroupListParser& operator=(const GroupListParser&) = delete;
 

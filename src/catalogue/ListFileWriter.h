@@ -6,13 +6,13 @@
 //
 // The records cannot always be told apart from the file alone: nothing in an arrival is
 // escaped, so a list line that ends in a quote (INN's "215 ..." status line does) looks like a
-// record's end. The writer therefore notes the size of every record it writes, and the import
-// reads the file by those sizes (GroupListParser).
+// record's end. The writer therefore notes the size of every record it writes (RecordSizes, on
+// disk), and the import reads the file by those sizes (GroupListParser).
 #include "catalogue/ListLineLimit.h"
+#include "catalogue/RecordSizes.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QList>
 #include <QString>
 
 class ListFileWriter {
@@ -28,7 +28,7 @@ public:
     // The file's length in bytes.
     qint64 length() const { return length_; }
     // The number of arrived bytes in each record written since create(), in order.
-    const QList<qint64>& recordSizes() const { return recordSizes_; }
+    RecordSizes& recordSizes() { return recordSizes_; }
     // The number of lines of the file, a line ending at CR LF or at a lone CR (the file ends
     // with CR LF, so this is the number of CRs in it).
     qint32 lineCount() const { return lineCount_; }
@@ -41,12 +41,13 @@ public:
     // Forgets the bytes seen so far (at every new list request).
     void resetListEnd() { tail_.clear(); }
 
-    QString errorString() const { return file_.errorString(); }
+    QString errorString() const { return error_; }
 
 private:
     QFile file_;
     qint64 length_ = 0;
-    QList<qint64> recordSizes_;
+    RecordSizes recordSizes_;
+    QString error_;
     qint32 lineCount_ = 0;
     QByteArray tail_;
     ListLineLimit limit_;
