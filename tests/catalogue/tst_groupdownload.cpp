@@ -223,6 +223,10 @@ private slots:
         QTest::newRow("1025 bytes: cut")
             << QList<QByteArray>{line("alt.a") + lineOf(1025) + ".\r\n"} << QStringList{"alt.a"}
             << 1;
+        QTest::newRow("a short name with 2000 bytes of fields")
+            << QList<QByteArray>{"alt.long " + QByteArray(2000, 'f') + "\r\n" + line("alt.a")
+                                 + ".\r\n"}
+            << QStringList{"alt.a"} << 1;
         const QByteArray body = line("alt.before") + lineOf(100 * 1024) + line("alt.after")
                                 + lineOf(5000) + ".\r\n";
         QTest::newRow("100 KiB and 5000 bytes, in pieces of up to 4 KiB")
