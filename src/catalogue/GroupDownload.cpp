@@ -89,7 +89,8 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
     display_.addLogLine(QStringLiteral("Requesting list from ") + host + QStringLiteral("..."));
     // The first command waits for the server's greeting.
     conv_.waitFor(s.greeted, timeout);
-    if (!s.greeted) {
+    // A greeting that refused (502) has ended the download: nothing is requested then.
+    if (!s.greeted || s.aborted) {
         if (!s.aborted)
             prompter_.info(kTitle, kUnableToRetrieve);
         conv_.failureCleanup(2);
