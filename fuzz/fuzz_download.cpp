@@ -9,9 +9,10 @@
 //
 // Input: byte 0 chooses the form of the reply (bit 0: a late "200 " reply comes before the
 // list, bit 1: INN's status line, which ends in a quote, bit 2: a line of more than 1024 bytes,
-// 64 bytes longer for each step of bits 3 to 7, follows the first name); byte 1 the number of cuts (up to
-// 31); then two bytes per cut (its place, modulo the reply's length); the rest are names, each
-// a length byte (1 to 64) and that many bytes, where a blank becomes "!" and a CR "?".
+// 64 bytes longer for each step of bits 3 to 7, follows the first name); byte 1 the number of
+// cuts (up to 31); then two bytes per cut (its place, modulo the reply's length); the rest are
+// names, each a length byte (1 to 64) and that many bytes, where a blank becomes "!" and a CR
+// "?".
 #include "catalogue/frmWS.h"
 #include "common/EventPump.h"
 #include "store/DatabaseConnection.h"

@@ -22,8 +22,9 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     void close();
 
-    // Appends one record of the arrival, over-long lines cut. False when the file is not open or the record could not be written
-    // whole; errorString() then names the cause (a full disk, say).
+    // Appends one record of the arrival, over-long lines cut. False when the file is not open
+    // or the record could not be written whole; errorString() then names the cause (a full
+    // disk, say).
     bool appendRecord(const QByteArray& arrival);
     // The file's length in bytes.
     qint64 length() const { return length_; }

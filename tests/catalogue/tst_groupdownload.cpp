@@ -73,7 +73,8 @@ qsizetype droppedBytes(const QByteArray& bytes)
     qsizetype dropped = 0;
     qsizetype length = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const bool lineEnd = bytes[i] == '\r' || (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
+        const bool lineEnd =
+            bytes[i] == '\r' || (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
         length = lineEnd ? 0 : length + 1;
         if (length > 1025)
             ++dropped;
@@ -218,8 +219,8 @@ private slots:
         };
         const QByteArray name1024 = lineOf(1024).left(1024 - 6);
         QTest::newRow("1024 bytes: a group")
-            << QList<QByteArray>{lineOf(1024) + ".\r\n"} << QStringList{QString::fromLatin1(name1024)}
-            << 0;
+            << QList<QByteArray>{lineOf(1024) + ".\r\n"}
+            << QStringList{QString::fromLatin1(name1024)} << 0;
         QTest::newRow("1025 bytes: cut")
             << QList<QByteArray>{line("alt.a") + lineOf(1025) + ".\r\n"} << QStringList{"alt.a"}
             << 1;
@@ -239,8 +240,9 @@ private slots:
         // A lone LF ends no line (the import reads it as a byte of the line): alt.b is part of
         // the line of z's.
         QTest::newRow("ended by a lone CR, and a lone LF")
-            << QList<QByteArray>{line("alt.a") + QByteArray(2000, 'y') + "\r" + QByteArray(2000, 'z')
-                                 + "\n" + line("alt.b") + line("alt.c") + ".\r\n"}
+            << QList<QByteArray>{line("alt.a") + QByteArray(2000, 'y') + "\r"
+                                 + QByteArray(2000, 'z') + "\n" + line("alt.b") + line("alt.c")
+                                 + ".\r\n"}
             << QStringList{"alt.a", "alt.c"} << 2;
     }
     void longLines()
