@@ -200,7 +200,7 @@ void GroupDownload::dropList(const QString& text)
     conv_.failureCleanup(4);
 }
 
-QString GroupDownload::listFileTooBig()
+QString GroupDownload::reasonToStopList()
 {
     const QString file = QDir::toNativeSeparators(paths_.listFile());
     if (listFile_.length() > limits_.largestFile)
@@ -298,7 +298,7 @@ void GroupDownload::writeListData(const QByteArray& data)
                  + listFile_.errorString() + QStringLiteral(")."));
         return;
     }
-    if (const QString tooBig = listFileTooBig(); !tooBig.isEmpty()) {
+    if (const QString tooBig = reasonToStopList(); !tooBig.isEmpty()) {
         dropList(tooBig);
         return;
     }

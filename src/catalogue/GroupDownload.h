@@ -53,8 +53,8 @@ private:
     // arrived ends the download (data still unread is taken first).
     void checkListConnection();
     void listFileFailed(const QString& text);
-    // The reason to stop when rw.txt has passed one of its limits; empty while it has not.
-    QString listFileTooBig();
+    // Why the list must stop when rw.txt has passed one of its limits; empty while it has not.
+    QString reasonToStopList();
     // Ends a download whose list cannot be taken: nothing is imported, rw.txt is removed.
     void dropList(const QString& text);
 
