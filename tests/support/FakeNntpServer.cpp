@@ -220,6 +220,35 @@ void FakeNntpServer::holdListOpen()
     };
 }
 
+void FakeNntpServer::streamListWithoutEnd()
+{
+    onCommand = [](FakeNntpServer& f, const QByteArray& line) {
+        if (!line.toUpper().startsWith("LIST"))
+            return false;
+        f.send("215 list of newsgroups follows\r\n");
+        if (!f.endlessTimer_) {
+            f.endlessTimer_ = new QTimer(&f);
+            connect(f.endlessTimer_, &QTimer::timeout, &f, [&f] {
+                if (!f.client_ || f.client_->state() != QAbstractSocket::ConnectedState) {
+                    f.endlessTimer_->stop();
+                    return;
+                }
+                // Keep a little queued, never more: the stream goes as fast as it is read.
+                if (f.client_->bytesToWrite() > 256 * 1024)
+                    return;
+                QByteArray lines;
+                while (lines.size() < 64 * 1024)
+                    lines += "alt.endless.g" + QByteArray::number(f.endlessGroups_++)
+                             + " 0000000010 0000000001 y\r\n";
+                f.endlessListBytes += lines.size();
+                f.client_->write(lines);
+            });
+        }
+        f.endlessTimer_->start(1);
+        return true;
+    };
+}
+
 void FakeNntpServer::onReadyRead()
 {
     auto* s = qobject_cast<QTcpSocket*>(sender());

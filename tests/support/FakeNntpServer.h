@@ -16,6 +16,7 @@
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,10 @@ public:
     // From now on LIST gets its first reply line and one group, and never its end: a group
     // download stays in progress for as long as the test wants.
     void holdListOpen();
+    // From now on LIST gets its first reply line and then groups without end, as fast as the
+    // client reads them, until the client's connection goes.
+    void streamListWithoutEnd();
+    qint64 endlessListBytes = 0; // bytes of groups streamed so far
     // Treat the following lines as an article (for a handler that answers POST itself).
     void beginArticle()
     {
@@ -121,4 +126,6 @@ private:
     QByteArray longPiece_;
     QByteArray longTail_;
     QByteArray queued_;
+    QTimer* endlessTimer_ = nullptr;
+    qint64 endlessGroups_ = 0;
 };
