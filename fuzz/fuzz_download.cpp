@@ -5,10 +5,14 @@
 // server's rows afterwards are exactly the distinct names of the list, byte for byte, the
 // closing message counts every name of the list, and rw.txt begins at the "215 " line.
 //
+// A line longer than 1024 bytes is no group: it is left out of the rows and of the count.
+//
 // Input: byte 0 chooses the form of the reply (bit 0: a late "200 " reply comes before the
-// list, bit 1: INN's status line, which ends in a quote); byte 1 the number of cuts (up to
-// 31); then two bytes per cut (its place, modulo the reply's length); the rest are names, each
-// a length byte (1 to 64) and that many bytes, where a blank becomes "!" and a CR "?".
+// list, bit 1: INN's status line, which ends in a quote, bit 2: a line of more than 1024 bytes,
+// 64 bytes longer for each step of bits 3 to 7, follows the first name); byte 1 the number of
+// cuts (up to 31); then two bytes per cut (its place, modulo the reply's length); the rest are
+// names, each a length byte (1 to 64) and that many bytes, where a blank becomes "!" and a CR
+// "?".
 #include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/EventPump.h"
@@ -109,10 +113,12 @@ Input parse(const uint8_t* data, size_t size)
         in.reply += "200 reader mode\r\n";
     in.reply += (form & 2) ? QByteArray("215 Newsgroups in form \"group high low status\"\r\n")
                            : QByteArray("215 list of newsgroups follows\r\n");
-    for (const QByteArray& name : in.names) {
-        const QByteArray line = name + " 0000000010 0000000001 y\r\n";
+    for (qsizetype i = 0; i < in.names.size(); ++i) {
+        const QByteArray line = in.names[i] + " 0000000010 0000000001 y\r\n";
         // A data line that begins with a dot goes out with the dot doubled, as NNTP wants.
         in.reply += (line.startsWith('.') ? "." : "") + line;
+        if (i == 0 && (form & 4))
+            in.reply += "alt.long " + QByteArray(1016 + 64 * (form >> 3), 'x') + "\r\n";
     }
     in.reply += ".\r\n";
 

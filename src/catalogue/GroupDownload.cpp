@@ -93,7 +93,8 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
     display_.addLogLine(QStringLiteral("Requesting list from ") + host + QStringLiteral("..."));
     // The first command waits for the server's greeting.
     conv_.waitFor(s.greeted, timeout);
-    if (!s.greeted) {
+    // A greeting that refused (502) has ended the download: nothing is requested then.
+    if (!s.greeted || s.aborted) {
         if (!s.aborted)
             prompter_.info(kTitle, kUnableToRetrieve);
         conv_.failureCleanup(2);
@@ -106,6 +107,7 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
         return;
     }
     s.download.listFileNo = 1;
+    freeSpaceCheckedAt_ = -1;
     pump_.pump();
     conv_.send("MODE READER\r\n");
     pump_.pump();
@@ -188,14 +190,40 @@ void GroupDownload::checkListConnection()
         return;
     }
     // The list was cut off: nothing of it is imported, and no half-written list file stays.
+    dropList(QStringLiteral("The news server closed the connection before the whole list of "
+                            "groups had arrived.  No groups were imported."));
+}
+
+void GroupDownload::dropList(const QString& text)
+{
     receiving_ = false;
     closeListFile();
     QFile::remove(paths_.listFile());
-    s.aborted = true;
-    prompter_.info(kTitle, QStringLiteral("The news server closed the connection before the whole "
-                                          "list of groups had arrived.  No groups were "
-                                          "imported."));
+    conv_.s.aborted = true; // later arrivals stay unread while the message is up
+    prompter_.info(kTitle, text);
     conv_.failureCleanup(4);
+}
+
+QString GroupDownload::reasonToStopList()
+{
+    const QString file = QDir::toNativeSeparators(paths_.listFile());
+    if (listFile_.length() > limits_.largestFile)
+        return QStringLiteral("Ravenwire stopped the download: the group list file ") + file
+               + QStringLiteral(" has grown past ") + QString::number(limits_.largestFile >> 20)
+               + QStringLiteral(" MB and the server's list has not ended.  No groups were "
+                                "imported.");
+    if (freeSpaceCheckedAt_ >= 0
+        && listFile_.length() - freeSpaceCheckedAt_ < limits_.freeSpaceCheckEvery)
+        return {};
+    freeSpaceCheckedAt_ = listFile_.length();
+    const qint64 available = limits_.freeSpace(paths_.listFile());
+    if (available >= 0 && available < limits_.leastFreeSpace)
+        return QStringLiteral("Ravenwire stopped the download: the disk that holds the group "
+                              "list file ")
+               + file + QStringLiteral(" has less than ")
+               + QString::number(limits_.leastFreeSpace >> 20)
+               + QStringLiteral(" MB free.  No groups were imported.");
+    return {};
 }
 
 void GroupDownload::handleData(const QByteArray& arrival)
@@ -242,6 +270,8 @@ bool GroupDownload::judgeReplyLines()
             s.authAccepted = true;
         else if (startsWithCode(line, "381 "))
             s.passRequested = true;
+        else if (startsWithCode(line, "481 ") || startsWithCode(line, "482 "))
+            s.authRefused = true;
         else if (startsWithCode(line, "200 ") || startsWithCode(line, "201 "))
             s.download.listAccepted = true;
         else if (s.download.listRequested && startsWithCode(line, "215 ")) {
@@ -268,9 +298,14 @@ void GroupDownload::writeListData(const QByteArray& data)
         return;
     const bool listEnds = listFile_.seesListEnd(data);
     if (!listFile_.appendRecord(data)) {
-        listFileFailed(QStringLiteral("Ravenwire was unable to write the group list file ")
-                       + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
-                       + listFile_.errorString() + QStringLiteral(")."));
+        // The part written would keep the disk full: it goes, as a list cut off does.
+        dropList(QStringLiteral("Ravenwire was unable to write the group list file ")
+                 + QDir::toNativeSeparators(paths_.listFile()) + QStringLiteral(" (")
+                 + listFile_.errorString() + QStringLiteral(")."));
+        return;
+    }
+    if (const QString tooBig = reasonToStopList(); !tooBig.isEmpty()) {
+        dropList(tooBig);
         return;
     }
     // From here on the import follows, unless a Cancel in the pump below stops it: the

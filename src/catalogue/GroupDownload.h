@@ -3,6 +3,7 @@
 // as it arrives, into rw.txt beside the program (the group-download branch of the reply
 // handler); when the list's terminating line has come it hands over to the import.
 #include "catalogue/GroupImport.h"
+#include "catalogue/ListFileLimits.h"
 #include "catalogue/ListFileWriter.h"
 #include "common/ProgramPaths.h"
 #include "engine/NntpConversation.h"
@@ -33,6 +34,8 @@ public:
                         qint16 timeout, NntpConversation::TrustKeeper keepTrust = {});
     // Imports rw.txt into the server's group rows (once the list is complete).
     void loadlist() { import_.loadlist(); }
+    // How far rw.txt may grow (tests set small limits).
+    void setListFileLimits(const ListFileLimits& limits) { limits_ = limits; }
     // Closes rw.txt when it is open (every opening and closing of the window closes the files).
     void closeListFile();
 
@@ -52,6 +55,10 @@ private:
     // arrived ends the download (data still unread is taken first).
     void checkListConnection();
     void listFileFailed(const QString& text);
+    // Why the list must stop when rw.txt has passed one of its limits; empty while it has not.
+    QString reasonToStopList();
+    // Ends a download whose list cannot be taken: nothing is imported, rw.txt is removed.
+    void dropList(const QString& text);
 
     NntpConversation& conv_;
     NntpDisplay& display_;
@@ -59,6 +66,8 @@ private:
     EventPump& pump_;
     ProgramPaths paths_;
     ListFileWriter listFile_;
+    ListFileLimits limits_;
+    qint64 freeSpaceCheckedAt_ = -1; // the file's length at the last look at the disk
     GroupImport import_;
     QByteArray replyLines_;       // arrived before the list, not yet a complete line
     bool listStarted_ = false;    // the "215 " line has come: everything from it is list data

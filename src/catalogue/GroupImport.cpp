@@ -188,6 +188,12 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
     }
     if (!commitBatch())
         return result;
+    if (listFile_.cutLines() > 0)
+        display_.addLogLine(QStringLiteral("Skipped ") + QStringLiteral(" ")
+                            + QString::number(listFile_.cutLines())
+                            + QStringLiteral(" lines of the list longer than ")
+                            + QString::number(kLongestListLine)
+                            + QStringLiteral(" bytes (not imported)."));
     if (!parser.intact())
         result.failure = QStringLiteral("Ravenwire was unable to read the group list file ")
                          + QDir::toNativeSeparators(paths_.listFile())

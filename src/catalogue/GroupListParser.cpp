@@ -52,27 +52,29 @@ bool ListFileLineReader::readLine(QByteArrayView& line)
     }
 }
 
-ListFileRecords::ListFileRecords(QIODevice& file, QList<qint64> recordSizes)
-    : file_(file), sizes_(std::move(recordSizes))
+ListFileRecords::ListFileRecords(QIODevice& file, RecordSizes& recordSizes)
+    : file_(file), sizes_(recordSizes)
 {
     // Each record is its bytes and three more of framing: the file must be exactly that long.
-    qint64 expected = 0;
-    for (qint64 size : sizes_)
-        expected += size + 1 + kRecordEnd.size();
+    const qint64 expected = sizes_.total() + sizes_.count() * (1 + kRecordEnd.size());
     intact_ = file_.size() - file_.pos() == expected;
+    sizes_.rewind();
 }
 
 QByteArray ListFileRecords::next()
 {
-    while (intact_ && record_ < sizes_.size()) {
+    while (intact_) {
         if (left_ < 0) {
+            if (!sizes_.next(left_)) {
+                left_ = -1;
+                intact_ = sizes_.atEnd();
+                break;
+            }
             intact_ = file_.read(1) == "\"";
-            left_ = sizes_[record_];
             continue;
         }
         if (left_ == 0) {
             intact_ = file_.read(kRecordEnd.size()) == kRecordEnd;
-            ++record_;
             left_ = -1;
             continue;
         }
@@ -87,7 +89,7 @@ QByteArray ListFileRecords::next()
     return {};
 }
 
-GroupListParser::GroupListParser(QIODevice& device, const QList<qint64>& recordSizes)
+GroupListParser::GroupListParser(QIODevice& device, RecordSizes& recordSizes)
     : records_(device, recordSizes), reader_([this] { return records_.next(); })
 {
 }
@@ -96,7 +98,9 @@ bool GroupListParser::nextLine(QByteArrayView& line)
 {
     if (!reader_.readLine(line))
         return false;
-    if (line.startsWith(".."))
+    if (line.size() > kLongestListLine)
+        line = {};
+    else if (line.startsWith(".."))
         line = line.sliced(1);
     return true;
 }

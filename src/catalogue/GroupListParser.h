@@ -4,9 +4,11 @@
 // records off by the sizes the writer noted (ListFileWriter::recordSizes), so exactly the bytes
 // that arrived remain, and gives the list's lines whole again, however the arrivals were cut;
 // groupName() takes the group name out of one such line. No widgets, no database.
+#include "catalogue/ListLineLimit.h"
+#include "catalogue/RecordSizes.h"
+
 #include <QByteArray>
 #include <QIODevice>
-#include <QList>
 
 #include <functional>
 
@@ -36,15 +38,14 @@ private:
 // no more bytes come.
 class ListFileRecords {
 public:
-    ListFileRecords(QIODevice& file, QList<qint64> recordSizes);
+    ListFileRecords(QIODevice& file, RecordSizes& recordSizes);
     // The next piece of arrived bytes; empty when none remain (or the file does not match).
     QByteArray next();
     bool intact() const { return intact_; }
 
 private:
     QIODevice& file_;
-    QList<qint64> sizes_;
-    qsizetype record_ = 0;
+    RecordSizes& sizes_;
     qint64 left_ = -1; // bytes of the current record still to read; -1 before its opening quote
     bool intact_ = true;
 };
@@ -52,13 +53,14 @@ private:
 class GroupListParser {
 public:
     // `recordSizes`: the writer's sizes of the records of `device` (a list file).
-    GroupListParser(QIODevice& device, const QList<qint64>& recordSizes);
+    GroupListParser(QIODevice& device, RecordSizes& recordSizes);
     GroupListParser(const GroupListParser&) = delete;
     GroupListParser& operator=(const GroupListParser&) = delete;
 
     // The next line of the list as the server sent it, with the dot-stuffing of NNTP undone (a
-    // line beginning with ".." loses its first "."), valid until the next call. False when no
-    // line remains.
+    // line beginning with ".." loses its first "."), valid until the next call. A line longer
+    // than kLongestListLine (the download cut it) comes back empty: it gives no group. False
+    // when no line remains.
     bool nextLine(QByteArrayView& line);
     // False when the file does not hold the records it should (changed since it was written).
     bool intact() const { return records_.intact(); }

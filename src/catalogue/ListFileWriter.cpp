@@ -11,8 +11,12 @@ bool ListFileWriter::create(const QString& path)
     length_ = 0;
     recordSizes_.clear();
     lineCount_ = 0;
+    limit_.reset();
     // Unbuffered: every record reaches the file at once, and a failing write is seen at once.
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return true;
+    error_ = file_.errorString();
+    return false;
 }
 
 void ListFileWriter::close()
@@ -21,10 +25,13 @@ void ListFileWriter::close()
         file_.close();
 }
 
-bool ListFileWriter::appendRecord(const QByteArray& arrival)
+bool ListFileWriter::appendRecord(const QByteArray& arrived)
 {
-    if (!file_.isOpen())
+    if (!file_.isOpen()) {
+        error_ = file_.errorString();
         return false;
+    }
+    const QByteArray arrival = limit_.pass(arrived);
     QByteArray record;
     record.reserve(arrival.size() + 3);
     record += '"';
@@ -40,9 +47,14 @@ bool ListFileWriter::appendRecord(const QByteArray& arrival)
         written += n;
     }
     length_ += written;
-    if (written != record.size())
+    if (written != record.size()) {
+        error_ = file_.errorString();
         return false;
-    recordSizes_.append(arrival.size());
+    }
+    if (!recordSizes_.append(arrival.size())) {
+        error_ = recordSizes_.errorString();
+        return false;
+    }
     lineCount_ += qint32(arrival.count('\r')) + 1;
     return true;
 }

@@ -81,9 +81,9 @@ bool ServerWork::refusedWhileFetching(int serverID)
 void ServerWork::cancel()
 {
     NntpSession& s = conv_.s;
-    // A download stops at once: the server's close after QUIT does not cut a list off.
-    if (s.gettingGroups)
-        s.aborted = true;
+    // The work stops at once: the server's answer to QUIT, or its close after it, is no answer to
+    // the work in hand (it would cut a download's list off, or fail the post in flight).
+    s.aborted = true;
     conv_.send("QUIT\r\n");
     for (int i = 0; i < 4; ++i)
         pump_.pump();
@@ -95,7 +95,7 @@ void ServerWork::cancel()
     s.aborted = true;
     if (s.postNews)
         prompter_.info(kTitle, QStringLiteral("Posting Cancelled By User.  A total of ")
-                                   + QStringLiteral(" ") + QString::number(s.postCount)
+                                   + QStringLiteral(" ") + QString::number(s.answeredPostCount())
                                    + QStringLiteral(" were posted."));
     display_.showWizard();
     display_.closeWindow();

@@ -192,9 +192,10 @@ void frmWS::applySizeRules()
     // may be after the work has set its title: the work's title stays.
     if (!workTitle_.isEmpty())
         setWindowTitle(workTitle_);
+    else if (work_ && work_->session().gettingGroups)
+        setWindowTitle(QStringLiteral("Downloading groups..."));
     else
-        setWindowTitle(work_ && work_->session().gettingGroups ? QStringLiteral("Downloading groups...")
-                                                               : QStringLiteral("Posting groups..."));
+        setWindowTitle(QStringLiteral("Posting groups..."));
     if (width() < px(kMinimumWidth))
         resize(px(kMinimumWidth), height());
     layoutControls();

@@ -80,5 +80,7 @@ QString oneLine(const QString& value)
     out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     out.replace(QLatin1Char('\r'), QLatin1Char(' '));
     out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A NUL would cut the article short at the server.
+    out.replace(QChar(u'\0'), QLatin1Char(' '));
     return out;
 }

@@ -21,5 +21,6 @@ void setupBody(NntpSession& s, NntpDisplay& display, const PostingSettings& sett
 QByteArray getBody(NntpSession& s);
 // The From address of one article: `email`, or with a random user part when scrambling.
 QString getEmail(const QString& email, bool scrambleUserName);
-// A header value on one line: each line break (CR LF, CR or LF) becomes a single blank.
+// A header value on one line: each line break (CR LF, CR or LF) and each NUL becomes a single
+// blank.
 QString oneLine(const QString& value);

@@ -1,5 +1,6 @@
 #include "engine/ArticleWriter.h"
 
+#include "common/Clock.h"
 #include "common/EventPump.h"
 #include "engine/NntpConversation.h"
 
@@ -35,7 +36,8 @@ void ArticleWriter::write(QByteArrayView text)
     const bool leadingDot = atLineStart_ && *begin == '.';
     const char* hit = nextDotLine(begin, end);
     atLineStart_ = text.endsWith('\n');
-    waitForRoom();
+    if (!waitForRoom())
+        return;
     if (!leadingDot && !hit) {
         conv_.send(text);
         return;
@@ -56,15 +58,30 @@ void ArticleWriter::write(QByteArrayView text)
 
 void ArticleWriter::sendRaw(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !waitForRoom())
         return;
-    waitForRoom();
     conv_.send(bytes);
     atLineStart_ = bytes.endsWith('\n');
 }
 
-void ArticleWriter::waitForRoom()
+bool ArticleWriter::waitForRoom()
 {
-    while (conv_.ws().bytesToWrite() > kMaxUnsent && !conv_.s.aborted && conv_.isConnected())
+    if (stalled_)
+        return false;
+    // The time runs from the last byte the socket took, not from the start of the wait.
+    qint64 unsent = conv_.ws().bytesToWrite();
+    qint64 lastTaken = conv_.clock().nowMs();
+    while (unsent > kMaxUnsent && !conv_.s.aborted && conv_.isConnected()) {
         conv_.pump().idle();
+        const qint64 now = conv_.clock().nowMs();
+        const qint64 left = conv_.ws().bytesToWrite();
+        if (left < unsent) {
+            unsent = left;
+            lastTaken = now;
+        } else if (now - lastTaken >= stallMs_) {
+            stalled_ = true;
+            return false;
+        }
+    }
+    return true;
 }

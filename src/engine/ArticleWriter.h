@@ -2,7 +2,10 @@
 // Sends the text of an article with dot-stuffing: a line that begins with "." gets a second "."
 // in front of it, however the text is cut into pieces. While the socket holds more unsent bytes
 // than a small limit, it waits in the event pump, so a large attachment is never buffered whole.
+// A server that stops reading does not hold it for good: when the socket has taken no byte for
+// the stall limit, the writer counts as stalled and sends nothing more.
 #include <QByteArrayView>
+#include <QtGlobal>
 
 class NntpConversation;
 
@@ -10,7 +13,10 @@ class ArticleWriter {
 public:
     static constexpr qint64 kMaxUnsent = 256 * 1024;
 
-    explicit ArticleWriter(NntpConversation& conversation) : conv_(conversation) {}
+    explicit ArticleWriter(NntpConversation& conversation, int stallSeconds = 30)
+        : conv_(conversation), stallMs_(qint64(stallSeconds) * 1000)
+    {
+    }
 
     // The next byte written starts a line (the start of the article's text).
     void beginArticle() { atLineStart_ = true; }
@@ -18,10 +24,18 @@ public:
     void write(QByteArrayView text);
     // Commands and the terminating line, sent as they stand.
     void sendRaw(QByteArrayView bytes);
+    // The socket took no byte for the stall limit while the writer waited for room: what was
+    // written since went nowhere, and the connection is of no further use.
+    bool stalled() const { return stalled_; }
+    int stallSeconds() const { return int(stallMs_ / 1000); }
 
 private:
-    void waitForRoom();
+    // Waits while the socket holds too much unsent text. False when the writer is stalled (now
+    // or before).
+    bool waitForRoom();
 
     NntpConversation& conv_;
+    qint64 stallMs_;
     bool atLineStart_ = true;
+    bool stalled_ = false;
 };

@@ -32,9 +32,11 @@ QString folderFailure(const QString& dir)
     return ec ? QString::fromLocal8Bit(ec.message()) : QString();
 }
 
-bool connectionUsable(NntpConversation& conv)
+// Whether more of the file can go out: the run goes on, the connection is open and the server
+// still takes what is sent.
+bool textGoesOut(NntpConversation& conv, const ArticleWriter& out)
 {
-    return !conv.s.aborted && conv.isConnected();
+    return !conv.s.aborted && conv.isConnected() && !out.stalled();
 }
 
 void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path)
@@ -49,7 +51,7 @@ void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path
             lastPump = now;
         }
         // After Cancel the connection is closed and the remaining lines would be lost anyway.
-        return connectionUsable(conv);
+        return textGoesOut(conv, out);
     });
 }
 
@@ -98,7 +100,7 @@ void SendFile(NntpConversation& conv, ArticleWriter& out, const QString& pathand
     LineEndNormaliser normaliser;
     QByteArray collected;
     char block[64 * 1024];
-    while (connectionUsable(conv)) {
+    while (textGoesOut(conv, out)) {
         const qint64 n = file.read(block, sizeof block);
         if (n <= 0)
             break;

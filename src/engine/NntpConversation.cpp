@@ -42,6 +42,18 @@ bool holdsLineBreak(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+// Why a user name or password cannot go into AUTHINFO, as a log line; empty when it can. A line
+// break would end the command early and send the rest as a command of its own; a server reads a
+// NUL as the end of the line.
+QString unsendableCredentials(const QString& user, const QString& pass)
+{
+    if (holdsLineBreak(user) || holdsLineBreak(pass))
+        return QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]: not sent");
+    if (user.contains(QChar(u'\0')) || pass.contains(QChar(u'\0')))
+        return QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A NUL]: not sent");
+    return {};
+}
+
 } // namespace
 
 NntpConversation::NntpConversation(NntpDisplay& display, Prompter& prompter, EventPump& pump,
@@ -143,8 +155,10 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
                               LogOnKind kind)
 {
     s.aborted = false;
+    s.stoppedByServer = false;
     s.greeted = false;
     s.partialReply.clear();
+    s.discardingLongReply = false;
     awaitingStartTls_ = false;
     // TLS is encrypted from the first byte; STARTTLS from its answer on.
     encryptionRequired_ = connection.security == ConnectionSecurity::Tls;
@@ -216,11 +230,14 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
     display_.setStatus(QStringLiteral("Checking Username..."));
     s.authAccepted = false;
     s.passRequested = false;
-    // A line break inside AUTHINFO would end the command early and send the rest as a command
-    // of its own.
-    if (holdsLineBreak(user) || holdsLineBreak(pass)) {
-        display_.addLogLine(
-            QStringLiteral("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]: not sent"));
+    s.authRefused = false;
+    // A refusal ends a log-on wait at once: there is nothing more to wait for.
+    const auto awaitAnswer = [&](const bool& answered) {
+        awaitSocket([&] { return answered || s.authRefused; }, timeout);
+        return answered && !s.authRefused;
+    };
+    if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
+        display_.addLogLine(unsendable);
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
@@ -233,8 +250,7 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         return LogOnOutcome::LogOnFailed;
     }
     send("authinfo user " + user.toUtf8() + "\r\n");
-    waitFor(s.passRequested, timeout);
-    if (!s.passRequested) {
+    if (!awaitAnswer(s.passRequested)) {
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
@@ -245,8 +261,7 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
                             + QStringLiteral(" unencrypted; anyone on the way can read it"));
     send("authinfo pass " + pass.toUtf8() + "\r\n");
-    waitFor(s.authAccepted, timeout);
-    if (!s.authAccepted) {
+    if (!awaitAnswer(s.authAccepted)) {
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
@@ -301,14 +316,22 @@ void NntpConversation::ws_DataArrival()
 
     // Replies are judged line by line: an arrival may hold several replies, or a reply may be
     // split across arrivals. An incomplete line waits for the rest.
-    s.partialReply += ws_->readAll();
+    QByteArray arrival = ws_->readAll();
+    if (s.discardingLongReply) {
+        const qsizetype end = arrival.indexOf('\n');
+        if (end < 0)
+            return;
+        arrival.remove(0, end + 1);
+        s.discardingLongReply = false;
+    }
+    s.partialReply += arrival;
     qsizetype from = 0;
     for (;;) {
         const qsizetype end = s.partialReply.indexOf('\n', from);
         if (end < 0)
             break;
         s.greeted = true;
-        handleReplyLine(s.partialReply.mid(from, end + 1 - from));
+        judgeStartOfLine(QByteArrayView(s.partialReply).sliced(from, end + 1 - from));
         from = end + 1;
         if (s.aborted) {
             // Nothing after a stopping reply is looked at.
@@ -317,11 +340,27 @@ void NntpConversation::ws_DataArrival()
         }
     }
     s.partialReply.remove(0, from);
-    // A server that never ends its line is not buffered without end: judge what came as a line.
+    // A server that never ends its line is not buffered without end: the line is judged by its
+    // start now, and the rest of it is dropped as it comes.
     if (s.partialReply.size() > kLongestReplyLine) {
-        handleReplyLine(s.partialReply);
+        s.greeted = true;
+        judgeStartOfLine(s.partialReply);
         s.partialReply.clear();
+        s.discardingLongReply = !s.aborted;
     }
+}
+
+void NntpConversation::judgeStartOfLine(QByteArrayView line)
+{
+    // However the line was cut into arrivals, the same start decides.
+    if (line.size() > kLongestReplyLine) {
+        display_.addLogLine(QStringLiteral("WARNING [REPLY TOO LONG]: a reply line longer than ")
+                            + QString::number(kLongestReplyLine)
+                            + QStringLiteral(" bytes was judged by its start; the rest was "
+                                             "dropped"));
+        line = line.first(kLongestReplyLine);
+    }
+    handleReplyLine(line.toByteArray());
 }
 
 void NntpConversation::handleReplyLine(const QByteArray& line)
@@ -335,10 +374,14 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
         s.passRequested = true;
     if (v.flags & ReplyTable::AuthAccepted)
         s.authAccepted = true;
+    if (v.flags & ReplyTable::AuthRefused)
+        s.authRefused = true;
     if (v.flags & ReplyTable::ArticleWanted)
         s.post.articleWanted = true;
-    if (v.flags & ReplyTable::Aborted)
+    if (v.flags & ReplyTable::Aborted) {
         s.aborted = true;
+        s.stoppedByServer = true;
+    }
     if (!v.logLine.isEmpty())
         display_.addLogLine(v.logLine);
     if (v.effect == ReplyTable::Effect::PumpEvents)

@@ -65,16 +65,21 @@ struct NntpSession {
     bool postNews = false;      // a posting run is in progress
     bool gettingGroups = false; // a group-list download is in progress
     bool aborted = false;       // the current work must stop now
+    bool stoppedByServer = false; // aborted was set by the server's reply, not by the user
     bool inPostLoop = false;    // the posting loop runs: an unrecognised reply is a failure
 
     // Reply flags, set by the reply handler and read by the waiting procedure.
     bool postingAllowed = false;
     bool passRequested = false;
     bool authAccepted = false;
+    bool authRefused = false; // 481 or 482: the server refused the user name or password
     bool replyReceived = false;
     bool greeted = false; // the server's greeting (its first complete reply line) has arrived
     // Reply text that arrived without its line end yet; completed by the next arrival.
     QByteArray partialReply;
+    // A reply line grew past the longest judged: it has been judged by its start, and what
+    // follows up to its line end is discarded.
+    bool discardingLongReply = false;
 
     // The counters of a run.
     qint32 postCount = 0; // groups posted to in this run
@@ -87,6 +92,13 @@ struct NntpSession {
     ArticleContentState content;
     AttachmentState attachments;
     GroupDownloadState download;
+
+    // The groups of the posts the server has answered: a post still in flight is left out
+    // unless it has failed already.
+    qint32 answeredPostCount() const
+    {
+        return post.inExchange && !post.postFailed ? postCount - post.articleGroups : postCount;
+    }
 
     // Counts the post in flight as failed in every group it names, once however many failing
     // or missing replies its exchanges bring; outside a post's exchanges nothing counts. True

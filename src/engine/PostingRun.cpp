@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/EventPump.h"
+#include "common/FolderChecks.h"
 #include "common/ProgramPaths.h"
 #include "common/Prompter.h"
 #include "engine/ArticleContent.h"
@@ -15,6 +16,7 @@
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include <QSqlError>
 #include <QtMath>
 
 namespace {
@@ -77,11 +79,19 @@ bool requestPost(NntpConversation& conv, ArticleWriter& out, Reply& reply)
 }
 
 // Sends the line that ends an article and waits for the server's answer to it. An answer that
-// came while the text was still going out ends the wait at once.
+// came while the text was still going out ends the wait at once. A server that stopped taking
+// the text fails the post as a missing reply does.
 Reply endArticle(NntpConversation& conv, ArticleWriter& out, const QList<QByteArray>& endLines)
 {
     for (const QByteArray& piece : endLines)
         out.sendRaw(piece);
+    if (out.stalled() && !conv.s.aborted) {
+        conv.s.countPostFailure();
+        conv.display().addLogLine(
+            QStringLiteral("WARNING [NOT READING]: the server took no byte of the article for ")
+            + QString::number(out.stallSeconds()) + QStringLiteral(" seconds"));
+        return Reply::Missing;
+    }
     return awaitReply(conv, conv.s.post.articleAnswered);
 }
 
@@ -157,6 +167,8 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& po
         if (reply != Reply::Arrived)
             return reply;
     }
+    // Every article of the post has been answered.
+    s.post.inExchange = false;
     conv.pump().pump();
     conv.pump().pump();
     return Reply::Arrived;
@@ -183,15 +195,36 @@ void finalCleanup(NntpConversation& conv, GroupCursor& rs)
     }
 }
 // Opens the run's own database connection (it stays open until the window's button closes it)
-// and reads the list's groups. A database that cannot be read gives a run without groups.
-void readListGroups(NntpSession& s, const PostingSettings& settings, const ProgramPaths& paths,
-                    GroupCursor& rs)
+// and reads the list's groups. False, with the cause in `error`, when they cannot be read.
+bool readListGroups(NntpSession& s, const PostingSettings& settings, const ProgramPaths& paths,
+                    GroupCursor& rs, QString& error)
 {
     closeConnection(kPostDB);
     QSqlDatabase db = openConnection(paths.databaseFile(), kPostDB);
     s.postDB = kPostDB;
-    if (db.isOpen())
-        GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows);
+    if (!db.isOpen()) {
+        error = db.lastError().text();
+        return false;
+    }
+    return GroupStatements::readListGroups(db, settings.serverID, settings.listID, rs.rows, &error);
+}
+
+// The folders may have changed since their checks at Next: the run judges them as the checks
+// do and refuses in the check's own words, rather than send blank bodies or one file several
+// times in a post. False when it refused (the message has been shown).
+bool foldersStillServe(NntpConversation& conv, const PostingSettings& settings)
+{
+    FolderVerdict verdict;
+    if (settings.bodiesFromFiles)
+        verdict = judgeBodyFolder(settings.bodyDirectory);
+    int fileCount = 0;
+    if (verdict.ok() && settings.attachFromDirectory)
+        verdict = judgeAttachmentFolder(settings.attachmentDirectory,
+                                        settings.attachmentsPerPostChoice, fileCount);
+    if (verdict.ok())
+        return true;
+    conv.prompter().info(kTitle, verdict.text);
+    return false;
 }
 
 // How the log-on sequence of a run ended.
@@ -363,10 +396,20 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         return;
 
     display.addLogLine(QStringLiteral("Accessing RW Database..."));
-    readListGroups(s, settings, paths, rs);
+    QString unreadable;
+    if (!readListGroups(s, settings, paths, rs, unreadable)) {
+        // Not a run of no groups: the list is there, and the user must hear that it was not read.
+        conv.prompter().info(kTitle, QStringLiteral("Ravenwire was unable to read the groups of "
+                                                    "the list from the database.")
+                                         + QStringLiteral("\r\r") + unreadable);
+        closeConnection(s.postDB);
+        s.postDB.clear();
+        conv.failureCleanup();
+        return;
+    }
 
-    if (!setupAttachments(conv, settings)) {
-        // setupAttachments has shown its message; the run ends here.
+    if (!setupAttachments(conv, settings) || !foldersStillServe(conv, settings)) {
+        // The message has been shown; the run ends here.
         closeConnection(s.postDB);
         s.postDB.clear();
         s.postNews = false;
@@ -391,7 +434,6 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     const qsizetype recordCount = rs.rows.size();
     rs.pos = 0;
 
-    ArticleWriter out(conv);
     // Why posting stopped before the end of the list; empty when it did not.
     QString stopped;
     bool outOfStep = false; // a reply did not come: connect afresh before the next post
@@ -407,6 +449,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
             stopped = kConnectionClosed;
             break;
         }
+        // A writer a post: one that stalled goes with the connection it stalled on.
+        ArticleWriter out(conv, settings.timeout);
         Post post;
         post.fromLine =
             oneLine(getEmail(settings.email, settings.scrambleUserName)).toUtf8() + "\r\n";
@@ -415,9 +459,11 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         if (display.logLineCount() > 999)
             display.clearLog();
         display.addLogLine(QStringLiteral("Posting to : ") + groupLineText(groups));
-        // The names go out as the server listed them, on one line.
+        // The names go out as the server listed them, on one line and without a NUL.
         QByteArray names = groups.trimmed();
-        post.newsgroups = names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ') + "\r\n";
+        post.newsgroups =
+            names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ').replace('\0', ' ')
+            + "\r\n";
         post.subject = oneLine(getSubject(s));
         post.body = getBody(s) + "\r\n";
         ++s.postCount;
@@ -431,6 +477,13 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         // made afresh for the next post.
         if (withAttachments && reply == Reply::Arrived)
             reply = postAttachments(conv, out, post, att, recordCount);
+        // A post the user stopped before the server answered it is neither a success nor a
+        // failure.
+        if (reply == Reply::Aborted && !s.stoppedByServer && !s.post.postFailed) {
+            display.addLogLine(QStringLiteral("WARNING [CANCELLED]: the article to ")
+                               + groupLineText(groups) + QStringLiteral(" was cut off"));
+            s.postCount -= s.post.articleGroups;
+        }
         s.post.inExchange = false;
         if (reply == Reply::Lost) {
             stopped = kConnectionClosed;

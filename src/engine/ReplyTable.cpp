@@ -10,7 +10,7 @@ constexpr unsigned kNone = NoFlag;
 
 // Order matters: only the first rule that matches acts (a "340 " line holding "441 " further on
 // is the server asking for the article).
-constexpr std::array<Rule, 17> kRules{{
+constexpr std::array<Rule, 19> kRules{{
     {"200 ", Match::StartsWith, PostingAllowed, true, false, false, LogForm::None, nullptr,
      Effect::None},
     {"201 ", Match::StartsWith, Aborted, false, false, false, LogForm::WarningOnly,
@@ -41,6 +41,12 @@ constexpr std::array<Rule, 17> kRules{{
     {"503 ", Match::Contains, Aborted, false, false, false, LogForm::None, nullptr,
      Effect::ShowReplyText},
     {"281 ", Match::Contains, AuthAccepted, false, false, false, LogForm::None, nullptr,
+     Effect::None},
+    // A refused log-on ends its wait at once; in the posting loop it fails the post, as any
+    // other unknown reply does.
+    {"481 ", Match::StartsWith, AuthRefused, true, true, false, LogForm::None, nullptr,
+     Effect::None},
+    {"482 ", Match::StartsWith, AuthRefused, true, true, false, LogForm::None, nullptr,
      Effect::None},
     // Anything else answers the exchange in hand as a failure, while posts are being sent.
     {"", Match::Anything, kNone, true, true, true, LogForm::None, nullptr, Effect::None},

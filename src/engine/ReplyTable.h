@@ -23,7 +23,8 @@ enum Flag : unsigned {
     PassRequested = 1u << 1,
     AuthAccepted = 1u << 2,
     ArticleWanted = 1u << 3, // the server asks for the article's text
-    Aborted = 1u << 4        // the run must stop now
+    Aborted = 1u << 4,       // the run must stop now
+    AuthRefused = 1u << 5    // the user name or password was refused
 };
 
 enum class Effect {

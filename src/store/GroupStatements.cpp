@@ -249,23 +249,34 @@ bool hasGroups(QSqlDatabase& db, int serverID, bool& any)
     return true;
 }
 
-bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details)
+bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details,
+                    QString* error)
 {
     details.clear();
     const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
+    if (flag.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("there is no list %1").arg(slot);
         return false;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // As a blob, a text name comes back as its own bytes too.
-    q.prepare(QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster WHERE ServerID = ? "
-                             "AND %1 = 'Y' ORDER BY ID").arg(flag));
+    bool ok = q.prepare(QStringLiteral("SELECT CAST(Details AS BLOB) FROM tblMaster WHERE "
+                                       "ServerID = ? AND %1 = 'Y' ORDER BY ID")
+                            .arg(flag));
     q.addBindValue(serverID);
-    if (!q.exec())
-        return false;
-    while (q.next())
+    ok = ok && q.exec();
+    while (ok && q.next())
         details << groupNameBytes(q.value(0));
-    return true;
+    // A damaged page ends the rows early with an error, not with their end.
+    ok = ok && !q.lastError().isValid();
+    if (!ok) {
+        details.clear();
+        if (error)
+            *error = q.lastError().text();
+    }
+    return ok;
 }
 
 

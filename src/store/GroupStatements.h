@@ -73,9 +73,10 @@ enum SelectionColumn { kSelectedColumn = 0, kGroupNameColumn = 1, kRowIdColumn =
 bool hasGroups(QSqlDatabase& db, int serverID, bool& any);
 
 // The Details of the server's groups whose flag in list `slot` is "Y", in stored order, each
-// exactly the bytes the server listed. False when the slot is not 1..15 or the query fails
-// (then `details` is empty).
-bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details);
+// exactly the bytes the server listed. False when the slot is not 1..15 or the query fails,
+// even part of the way (then `details` is empty and `error`, when given, says why).
+bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details,
+                    QString* error = nullptr);
 
 // The selection grid's statement as one plain query model. The window uses the paged
 // SelectionGridModel instead; this form is the benchmarks' reference and the order's plain

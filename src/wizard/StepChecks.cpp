@@ -1,8 +1,7 @@
 #include "wizard/StepChecks.h"
 
-#include "common/modNP.h"
+#include "common/FolderChecks.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 namespace StepChecks {
@@ -28,11 +27,6 @@ Result question(const QString& text, Fix onYes, Control focusOnNo)
     r.onYes = onYes;
     r.focus = focusOnNo;
     return r;
-}
-
-bool isDirectory(const QString& path)
-{
-    return !path.isEmpty() && QDir(path).exists();
 }
 
 } // namespace
@@ -74,18 +68,8 @@ Result message(bool bodiesFromFiles, const QString& bodyDirectory)
 {
     if (!bodiesFromFiles)
         return {};
-    if (!isDirectory(bodyDirectory))
-        return info(QStringLiteral("Please enter a valid Message Body Path"),
-                    Control::txtBodyFileAndPath);
-    // The same listing as the run's bodies, so the check never passes a folder the run finds
-    // empty.
-    if (listPlainFiles(withBackslash(bodyDirectory), QStringLiteral("*.txt")).isEmpty())
-        return info(QStringLiteral("There are no '.txt' files in your body directory.")
-                        + QStringLiteral("\r\r")
-                        + QStringLiteral("Ravenwire can only load body files that end with "
-                                         "'.txt'."),
-                    Control::txtBodyFileAndPath);
-    return {};
+    const FolderVerdict v = judgeBodyFolder(bodyDirectory);
+    return v.ok() ? Result{} : info(v.text, Control::txtBodyFileAndPath);
 }
 
 Result attachments(bool attachFromDirectory, const QString& attachmentDirectory,
@@ -93,18 +77,12 @@ Result attachments(bool attachFromDirectory, const QString& attachmentDirectory,
 {
     if (!attachFromDirectory)
         return {};
-    if (attachmentDirectory.trimmed().isEmpty())
-        return info(QStringLiteral("Please select the directory that contains your attachments"),
-                    Control::txtAttachmentPath);
-    if (!isDirectory(attachmentDirectory))
-        return info(QStringLiteral("The Attachment Path you entered is not valid"),
-                    Control::txtAttachmentPath);
-    fileCount = countAttachmentFiles(attachmentDirectory);
-    if (attachmentsPerPost > fileCount)
-        return info(QStringLiteral("The number of attachments to batch is greater than then "
-                                   "number of attachments in the specified directory."),
-                    Control::cmbHowManyAtt);
-    return {};
+    const FolderVerdict v =
+        judgeAttachmentFolder(attachmentDirectory, attachmentsPerPost, fileCount);
+    if (v.ok())
+        return {};
+    return info(v.text, v.fault == FolderVerdict::Fault::TooFewFiles ? Control::cmbHowManyAtt
+                                                                     : Control::txtAttachmentPath);
 }
 
 double leadingNumber(const QString& text)

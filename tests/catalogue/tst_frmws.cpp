@@ -616,16 +616,18 @@ private slots:
         QCOMPARE(f.ws.lblStatusBar->width(), full);
     }
 
-    // Cancel during a run after 12 groups: the message with the count, then the wizard.
+    // Cancel during a run while the 13th article awaits its answer: the message counts the 12
+    // posts the server answered, then the wizard.
     void cancelDuringPostingRun()
     {
         CatalogueFixture f;
         addListGroups(f, groupNames(20, QStringLiteral("rw.test.g")));
         FakeNntpServer fake;
         fake.onArticle = [&f](FakeNntpServer& s, const QByteArray&) {
-            if (s.articles.size() == 12)
-                QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
-            return false;
+            if (s.articles.size() != 13)
+                return false;
+            QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
+            return true; // never answered
         };
         f.wizard.hide();
         ShowCounter counter;
@@ -640,7 +642,7 @@ private slots:
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.work.session().aborted);
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
-        QCOMPARE(fake.articles.size(), 12);
+        QCOMPARE(fake.articles.size(), 13);
         // The run ends after its window has closed: the window is not brought back (maximised
         // for the summary, and opened afresh), so its state keeps its values.
         QCOMPARE(counter.shows, 1);
@@ -648,7 +650,7 @@ private slots:
         int postingLines = 0;
         for (const QString& line : f.logLines())
             postingLines += line.startsWith(QStringLiteral("Posting to : "));
-        QCOMPARE(postingLines, 12);
+        QCOMPARE(postingLines, 13);
     }
 
     // Close after a finished run shows no message; the wizard comes back; the next opening

@@ -7,10 +7,14 @@
 #include "store/GroupStatements.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 // A small disk for one test: a tmpfs of the given size mounted over a folder (root only), so
@@ -60,6 +64,22 @@ QList<QByteArray> randomPieces(const QByteArray& bytes, int maxSize, quint32 see
         i += size;
     }
     return out;
+}
+
+// The bytes of the lines over 1025 bytes long beyond their first 1025 (a line ends at CR LF
+// or a lone CR).
+qsizetype droppedBytes(const QByteArray& bytes)
+{
+    qsizetype dropped = 0;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const bool lineEnd =
+            bytes[i] == '\r' || (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
+        length = lineEnd ? 0 : length + 1;
+        if (length > 1025)
+            ++dropped;
+    }
+    return dropped;
 }
 
 const QString kUnableToRetrieve =
@@ -142,11 +162,6 @@ private slots:
             << QList<QByteArray>{"alt.a 1 1 y\r\nnoblank\r\n\r\nalt.b 1 1 y\r\n.\r\n"}
             << QStringList{"alt.a", "alt.b"} << 2;
 
-        const QString longName = QStringLiteral("alt.") + QString(100 * 1024, 'x');
-        QTest::newRow("a line of 100 KiB")
-            << randomPieces(listReply({"alt.before", longName, "alt.after"}).mid(32), 4096, 9)
-            << QStringList{"alt.after", "alt.before", longName} << 3;
-
         QTest::newRow("binary bytes")
             << QList<QByteArray>{QByteArray("alt.\x01\x7f\xe9\xff 1 1 y\r\nalt.\x00nul 1 1 y\r\n"
                                             "alt.b 1 1 y\r\n.\r\n",
@@ -186,6 +201,99 @@ private slots:
         QVERIFY(f.listFile() == records);
         QCOMPARE(f.storedGroups(7), sorted(expected));
         verifyWindowClosed(f);
+    }
+
+    // Lines longer than 1024 bytes are cut as they arrive and counted: rw.txt keeps only their
+    // first 1025 bytes, no row is made of them, the count leaves them out and the import's last
+    // log line tells how many there were. A line of 1024 bytes is a group like any other.
+    void longLines_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arrivals");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("cut");
+        auto line = [](const QByteArray& name) { return name + " 0000000010 0000000001 y\r\n"; };
+        // A line of exactly `bytes` bytes, line end not counted.
+        auto lineOf = [](qsizetype bytes) {
+            const QByteArray fields = " 1 1 y";
+            return "alt." + QByteArray(bytes - 4 - fields.size(), 'x') + fields + "\r\n";
+        };
+        const QByteArray name1024 = lineOf(1024).left(1024 - 6);
+        QTest::newRow("1024 bytes: a group")
+            << QList<QByteArray>{lineOf(1024) + ".\r\n"}
+            << QStringList{QString::fromLatin1(name1024)} << 0;
+        QTest::newRow("1025 bytes: cut")
+            << QList<QByteArray>{line("alt.a") + lineOf(1025) + ".\r\n"} << QStringList{"alt.a"}
+            << 1;
+        QTest::newRow("a short name with 2000 bytes of fields")
+            << QList<QByteArray>{"alt.long " + QByteArray(2000, 'f') + "\r\n" + line("alt.a")
+                                 + ".\r\n"}
+            << QStringList{"alt.a"} << 1;
+        const QByteArray body = line("alt.before") + lineOf(100 * 1024) + line("alt.after")
+                                + lineOf(5000) + ".\r\n";
+        QTest::newRow("100 KiB and 5000 bytes, in pieces of up to 4 KiB")
+            << randomPieces(body, 4096, 9) << QStringList{"alt.after", "alt.before"} << 2;
+        QList<QByteArray> bytes;
+        for (char c : QByteArray(line("alt.a") + lineOf(3000) + line("alt.b") + ".\r\n"))
+            bytes << QByteArray(1, c);
+        QTest::newRow("3000 bytes, one byte an arrival")
+            << bytes << QStringList{"alt.a", "alt.b"} << 1;
+        // A lone LF ends no line (the import reads it as a byte of the line): alt.b is part of
+        // the line of z's.
+        QTest::newRow("ended by a lone CR, and a lone LF")
+            << QList<QByteArray>{line("alt.a") + QByteArray(2000, 'y') + "\r"
+                                 + QByteArray(2000, 'z') + "\n" + line("alt.b") + line("alt.c")
+                                 + ".\r\n"}
+            << QStringList{"alt.a", "alt.c"} << 2;
+    }
+    void longLines()
+    {
+        QFETCH(QList<QByteArray>, arrivals);
+        QFETCH(QStringList, expected);
+        QFETCH(int, cut);
+        DownloadFixture f;
+        FakeNntpServer fake;
+        answerListWithStatusOnly(fake);
+        f.start(fake);
+        QTRY_VERIFY_WITH_TIMEOUT(f.listFile().startsWith("\"215 "), 5000);
+
+        f.feed(arrivals);
+
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(expected.size())});
+        QCOMPARE(f.storedGroups(7), sorted(expected));
+        QStringList log = wholeDownloadLog();
+        if (cut > 0)
+            log << QStringLiteral("Skipped  %1 lines of the list longer than 1024 bytes (not "
+                                  "imported).")
+                       .arg(cut);
+        QCOMPARE(f.display.log, log);
+        // One record per arrival; of each line only its first 1025 bytes are written.
+        QByteArray all;
+        for (const QByteArray& a : arrivals)
+            all += a;
+        QCOMPARE(f.listFile().size(),
+                 qsizetype(36 + 4 * arrivals.size()) + all.size() - droppedBytes(all));
+    }
+
+    // A line of 100 MB from the server, between two groups: it is never held whole, rw.txt
+    // gets 1025 bytes of it, and the groups around it are imported.
+    void lineOf100MegabytesFromServer()
+    {
+        DownloadFixture f;
+        FakeNntpServer fake;
+        answerList(fake, ModeReader::Answered, [](FakeNntpServer& s) {
+            s.send("215 list follows\r\nalt.before 1 1 y\r\nalt.");
+            s.send(QByteArray(100 * 1024 * 1024, 'x'));
+            s.send(" 1 1 y\r\nalt.after 1 1 y\r\n.\r\n");
+        });
+        f.start(fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 60000);
+        QCOMPARE(f.messages(kDoneTitle), QStringList{doneText(2)});
+        QCOMPARE(f.storedGroups(7), (QStringList{"alt.after", "alt.before"}));
+        QCOMPARE(f.display.log.last(),
+                 QStringLiteral("Skipped  1 lines of the list longer than 1024 bytes (not "
+                                "imported)."));
+        QVERIFY2(QFileInfo(f.paths().listFile()).size() < 1024 * 1024,
+                 qPrintable(QString::number(QFileInfo(f.paths().listFile()).size())));
     }
 
     // A late reply to MODE READER and the beginning of the list in one arrival: only that
@@ -792,7 +900,8 @@ private slots:
         QVERIFY(f.conv.s.aborted);
     }
 
-    // The disk fills while rw.txt is written: the message names the cause.
+    // The disk fills while rw.txt is written: the message names the cause, and the part
+    // written is removed so that the disk has its room back.
     void listFileOnAFullDisk()
     {
         DownloadFixture f;
@@ -800,6 +909,9 @@ private slots:
         if (!disk.mounted())
             QSKIP("cannot mount a small tmpfs here (needs root)");
         QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+        ListFileLimits limits;
+        limits.leastFreeSpace = 0; // the write itself is to fail
+        f.download.setListFileLimits(limits);
         FakeNntpServer fake;
         for (const QString& g : groupNames(20000))
             fake.groups << g.toLatin1();
@@ -813,6 +925,73 @@ private slots:
                      + QStringLiteral(" (No space left on device)."));
         verifyCleanedUp(f);
         QCOMPARE(f.storedGroups(7), QStringList{});
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QVERIFY(QStorageInfo(f.paths().programDir).bytesAvailable() > 128 * 1024);
+    }
+
+    // A list that never ends: the download stops once rw.txt passes its largest size or the
+    // disk holding it runs short of room, says why, removes rw.txt and imports nothing.
+    void endlessList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rw.txt passes its largest size") << "largest";
+        QTest::newRow("the disk reports little room left") << "probe";
+        QTest::newRow("a small disk fills") << "disk";
+    }
+    void endlessList()
+    {
+        QFETCH(QString, how);
+        DownloadFixture f;
+        std::unique_ptr<SmallDisk> disk;
+        ListFileLimits limits;
+        QString why;
+        if (how == "largest") {
+            limits.largestFile = qint64(3) << 20;
+            why = QStringLiteral("has grown past 3 MB and the server's list has not ended.");
+        } else if (how == "probe") {
+            // 67 MB free at first, less and less as rw.txt grows.
+            limits.freeSpace = [&f](const QString& path) {
+                return path == f.paths().listFile() ? (qint64(67) << 20) - QFileInfo(path).size()
+                                                    : qint64(-1);
+            };
+            why = QStringLiteral("has less than 64 MB free.");
+        } else {
+            disk = std::make_unique<SmallDisk>(f.paths().programDir, 16 << 20);
+            if (!disk->mounted())
+                QSKIP("cannot mount a small tmpfs here (needs root)");
+            QVERIFY(createDatabaseFile(f.paths().databaseFile()));
+            limits.leastFreeSpace = qint64(10) << 20;
+            limits.freeSpaceCheckEvery = 64 * 1024;
+            why = QStringLiteral("has less than 10 MB free.");
+        }
+        f.download.setListFileLimits(limits);
+        FakeNntpServer fake;
+        fake.streamListWithoutEnd();
+        f.start(fake);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.calls.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
+        QCOMPARE(f.prompter.calls.size(), 1);
+        QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
+        const QString text = f.prompter.calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Ravenwire stopped the download: the "))
+                     && text.endsWith(why + QStringLiteral("  No groups were imported.")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QDir::toNativeSeparators(f.paths().listFile())));
+        QVERIFY(!QFile::exists(f.paths().listFile()));
+        QCOMPARE(f.storedGroups(7), QStringList{});
+        verifyCleanedUp(f);
+        QVERIFY(fake.endlessListBytes > (qint64(1) << 20));
+    }
+
+    // By default rw.txt may reach 1 GiB and leave 64 MiB free, as the system reports them.
+    void listFileLimitsByDefault()
+    {
+        const ListFileLimits limits;
+        QCOMPARE(limits.largestFile, qint64(1024) * 1024 * 1024);
+        QCOMPARE(limits.leastFreeSpace, qint64(64) * 1024 * 1024);
+        const QString dir = QDir::tempPath();
+        QVERIFY(limits.freeSpace(dir) > 0);
+        QCOMPARE(limits.freeSpace(QStringLiteral("/no/such/folder/rw.txt")), qint64(-1));
     }
 
     // The database refuses a batch (another program holds it locked, or the disk is full): the
@@ -843,6 +1022,12 @@ private slots:
         auto takeLock = [&] { QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))); };
         if (how == "locked")
             takeLock();
+        if (disk) {
+            // The disk is small on purpose: rw.txt may use it all.
+            ListFileLimits limits;
+            limits.leastFreeSpace = 0;
+            f.download.setListFileLimits(limits);
+        }
         f.display.onTitle = [&](const QString& title) {
             if (how == "locked later" && title == QStringLiteral("Importing Groups (202)"))
                 QTimer::singleShot(0, &f.download, takeLock); // once the batch is committed

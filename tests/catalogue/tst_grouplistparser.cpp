@@ -8,7 +8,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+#include <numeric>
+
 namespace {
+// The bytes the program's heap holds in use, large blocks the allocator maps by themselves
+// included (0 where the allocator does not tell).
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // rw.txt as the download writes it: one record per arrival.
 QByteArray frame(const QList<QByteArray>& arrivals)
 {
@@ -34,7 +45,10 @@ QList<QByteArray> names(const QByteArray& file, const QList<qint64>& sizes, bool
     QByteArray copy = file;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    GroupListParser parser(buffer, sizes);
+    RecordSizes recordSizes;
+    for (qint64 size : sizes)
+        recordSizes.append(size);
+    GroupListParser parser(buffer, recordSizes);
     QByteArrayView line;
     parser.nextLine(line);
     QList<QByteArray> out;
@@ -45,6 +59,16 @@ QList<QByteArray> names(const QByteArray& file, const QList<qint64>& sizes, bool
     }
     if (intact)
         *intact = parser.intact();
+    return out;
+}
+
+// The sizes as they read back.
+QList<qint64> listOf(RecordSizes& sizes)
+{
+    QList<qint64> out;
+    sizes.rewind();
+    for (qint64 size = 0; sizes.next(size);)
+        out << size;
     return out;
 }
 
@@ -205,20 +229,28 @@ private slots:
         QCOMPARE(names(arrivals), groups);
     }
 
-    // A line longer than the reader's block and a CR LF pair split by a block boundary.
+    // A line longer than the reader's block (and than the longest list line, so it gives no
+    // group) and a CR LF pair split by a block boundary.
     void longLinesAndBlockBoundaries()
     {
         const QByteArray longName = "alt." + QByteArray(100 * 1024, 'x');
         QByteArray reply = listReply({"alt.before", longName, "alt.after"});
-        QCOMPARE(names({reply}), (QList<QByteArray>{"alt.before", longName, "alt.after"}));
+        QCOMPARE(names({reply}), (QList<QByteArray>{"alt.before", "alt.after"}));
+        const QByteArray longest = "alt." + QByteArray(kLongestListLine - 4 - 24, 'x');
+        QCOMPARE(names({listReply({longest})}), QList<QByteArray>{longest});
 
         // The file's first 64 KiB end between the CR and the LF of a group line.
-        QByteArray pad = "alt.pad ";
-        const QByteArray head = "\"215 list\r\n";
-        pad += QByteArray(64 * 1024 - head.size() - pad.size() - 1, 'p');
-        QByteArray file = head + pad + "\r\nalt.next 1 1 y\r\n.\r\n\"\r\n";
+        QByteArray file = "\"215 list\r\n";
+        QList<QByteArray> padNames;
+        while (file.size() < 64 * 1024 - 1000) {
+            padNames << "alt.pad" + QByteArray::number(padNames.size());
+            file += padNames.last() + " 1 1 y\r\n";
+        }
+        padNames << "alt.pad";
+        file += "alt.pad " + QByteArray(64 * 1024 - file.size() - 9, 'p');
+        file += "\r\nalt.next 1 1 y\r\n.\r\n\"\r\n";
         QCOMPARE(file.indexOf("\r\nalt.next"), 64 * 1024 - 1);
-        QCOMPARE(names(file, {file.size() - 4}), (QList<QByteArray>{"alt.pad", "alt.next"}));
+        QCOMPARE(names(file, {file.size() - 4}), padNames + QList<QByteArray>{"alt.next"});
     }
 
     // The writer counts the file's lines (CR LF or a lone CR ends one) as it writes them.
@@ -296,8 +328,59 @@ private slots:
                                     "\"t.\"b\" 1 1 y\r\n.\r\n\"\r\n";
         QCOMPARE(f.readAll(), expected);
         QCOMPARE(writer.length(), qint64(expected.size()));
-        QCOMPARE(writer.recordSizes(), (QList<qint64>{25, 16}));
+        QCOMPARE(listOf(writer.recordSizes()), (QList<qint64>{25, 16}));
         QVERIFY(!writer.appendRecord("x")); // closed
+    }
+
+    // The sizes read back as they were noted, from one byte's worth to many; clear() forgets
+    // them.
+    void recordSizesReadBack()
+    {
+        const QList<qint64> sizes = {0, 1, 127, 128, 16383, 16384, 65536, qint64(1) << 31,
+                                     qint64(1) << 40, 5};
+        RecordSizes kept;
+        for (qint64 size : sizes)
+            QVERIFY(kept.append(size));
+        QCOMPARE(kept.count(), qint64(sizes.size()));
+        QCOMPARE(kept.total(), std::accumulate(sizes.begin(), sizes.end(), qint64(0)));
+        QCOMPARE(listOf(kept), sizes);
+        QCOMPARE(listOf(kept), sizes); // read again from the start
+        kept.clear();
+        QVERIFY(kept.append(3));
+        QCOMPARE(listOf(kept), QList<qint64>{3});
+    }
+
+    // A list that arrives one byte at a time gives a record per byte, and the writer holds
+    // no more memory for 200,000 of them than for a few: what it notes of each record goes to
+    // disk. The import still reads every group back.
+    void writerMemoryFlatOverArrivals()
+    {
+        QTemporaryDir dir;
+        ListFileWriter writer;
+        QVERIFY(writer.create(dir.filePath("rw.txt")));
+        QByteArray reply = "215 list\r\n";
+        for (int i = 0; reply.size() < 200000; ++i)
+            reply += "alt.g" + QByteArray::number(i) + " 1 1 y\r\n";
+        reply += ".\r\n";
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(writer.appendRecord(reply.mid(i, 1)));
+        const size_t before = heapInUse();
+        for (qsizetype i = 100; i < reply.size(); ++i)
+            QVERIFY(writer.appendRecord(reply.mid(i, 1)));
+        const size_t after = heapInUse();
+        QVERIFY2(after < before + 64 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes more").arg(qint64(after) - qint64(before))));
+        writer.close();
+        QCOMPARE(writer.recordSizes().count(), reply.size());
+        QFile file(dir.filePath("rw.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        GroupListParser parser(file, writer.recordSizes());
+        QByteArrayView line;
+        int lines = 0;
+        while (parser.nextLine(line))
+            ++lines;
+        QVERIFY(parser.intact());
+        QCOMPARE(lines, int(reply.count("\r\n")));
     }
 
     void listEndSeenAcrossArrivals_data()

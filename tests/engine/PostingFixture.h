@@ -20,8 +20,11 @@
 class PostingFixture {
 public:
     // stepMs: how far each clock reading moves on; the waits of the run read the clock once a
-    // round, so a 45-second wait ends after 45000 / stepMs rounds.
-    explicit PostingFixture(qint64 stepMs = 1000) : clock(stepMs) {}
+    // round, so a 45-second wait ends after 45000 / stepMs rounds. 0: the real steady clock.
+    explicit PostingFixture(qint64 stepMs = 1000)
+        : clock(stepMs), runClock(stepMs ? static_cast<const Clock&>(clock) : steadyClock)
+    {
+    }
 
     // Adds these groups, in this order, to the list of `slot` of server `serverID` in rw.mdb,
     // making the file first when there is none.
@@ -62,6 +65,8 @@ public:
     ScriptedPrompter prompter;
     EventPump pump;
     TestClock clock;
-    NntpConversation conv{display, prompter, pump, clock};
+    SteadyClock steadyClock;
+    const Clock& runClock; // the clock the conversation reads
+    NntpConversation conv{display, prompter, pump, runClock};
     PostingSettings settings = testPostingSettings();
 };

@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("LF") << QString("a\nb") << QString("a b");
         QTest::newRow("CR") << QString("a\rb") << QString("a b");
         QTest::newRow("blank line") << QString("a\r\n\r\nbody") << QString("a  body");
+        QTest::newRow("NUL") << QString::fromUtf8("a\0b\0", 4) << QString("a b ");
     }
     void oneLine()
     {

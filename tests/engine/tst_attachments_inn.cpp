@@ -59,7 +59,7 @@ private slots:
     void initTestCase()
     {
         QStringList groups = {"rw.att.rotation.g1", "rw.att.rotation.g2", "rw.att.text",
-                              "rw.att.empty", "rw.att.subfolder", "rw.att.missing"};
+                              "rw.att.empty", "rw.att.subfolder", "rw.att.fewer", "rw.att.missing"};
         for (int i = 0; i < 9; ++i)
             groups << "rw.att.size" + QString::number(i);
         QVERIFY2(inn_.start(InnServer::Mode::Open, groups), qPrintable(inn_.error()));
@@ -149,29 +149,38 @@ private slots:
             QCOMPARE(stored[k].mid(stored[k].indexOf("\r\n\r\n") + 4), wire);
     }
 
-    void noFilesNoNumbering_data()
+    void folderThatNoLongerServesEndsTheRun_data()
     {
         QTest::addColumn<QString>("group");
-        QTest::addColumn<bool>("withSubfolder");
-        QTest::newRow("empty folder") << "rw.att.empty" << false;
-        QTest::newRow("only a subfolder") << "rw.att.subfolder" << true;
+        QTest::addColumn<QStringList>("files"); // in the folder, at the run's start
+        QTest::addColumn<int>("perPost");
+        QTest::newRow("emptied") << "rw.att.empty" << QStringList{} << 3;
+        QTest::newRow("only a subfolder") << "rw.att.subfolder" << QStringList{"inner/file.bin"}
+                                          << 1;
+        QTest::newRow("fewer files than a post carries")
+            << "rw.att.fewer" << QStringList{"a.bin", "b.bin"} << 3;
     }
-    void noFilesNoNumbering()
+    void folderThatNoLongerServesEndsTheRun()
     {
+        // The folder passed its check at Next and changed before the post button: the run
+        // refuses in the check's words before its first post, and nothing reaches the server
+        // (no posts without their attachments, no file twice in one post).
         QFETCH(QString, group);
-        QFETCH(bool, withSubfolder);
+        QFETCH(QStringList, files);
+        QFETCH(int, perPost);
         QTemporaryDir att;
-        if (withSubfolder) {
-            QVERIFY(QDir(att.path()).mkdir("inner"));
-            QVERIFY(writeFile(att.path() + "/inner/file.bin", "x"));
-        }
+        QVERIFY(QDir(att.path()).mkdir("inner"));
+        for (const QString& name : files)
+            QVERIFY(writeFile(att.path() + "/" + name, "x"));
         PostingFixture f(100);
-        run(f, {group}, att.path(), 3, true);
-        const QList<QByteArray> stored = inn_.articles(group);
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(subjectOf(stored[0]), QByteArray("Files"));
-        QVERIFY(f.display.log.filter(" > Posting Attachment: ").isEmpty());
-        QVERIFY(f.prompter.calls.size() == 1); // the completion message only
+        run(f, {group}, att.path(), perPost, true);
+        QVERIFY(inn_.articles(group).isEmpty());
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"The number of attachments to batch is greater than then number of "
+                             "attachments in the specified directory."});
+        QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
     }
 
     void missingFolderEndsTheRun()

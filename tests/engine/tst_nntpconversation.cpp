@@ -394,6 +394,8 @@ private slots:
             {"authinfo user joe", "authinfo pass pw"});
         row("line break in user", "joe\r\nPOST", "pw", "", "", {});
         row("line break in password", "joe", "pw\nQUIT", "", "", {});
+        row("NUL in user", QString::fromUtf8("joe\0x", 5), "pw", "", "", {});
+        row("NUL in password", "joe", QString::fromUtf8("p\0w", 3), "", "", {});
     }
     void logOnFailures()
     {
@@ -422,8 +424,10 @@ private slots:
                                                     NntpConversation::LogOnKind::Posting);
         QCOMPARE(outcome, NntpConversation::LogOnOutcome::LogOnFailed);
         QCOMPARE(f.prompter.texts("info"), QStringList{kAuthFailed});
+        const bool nul = user.contains(QChar(0)) || pass.contains(QChar(0));
         QCOMPARE(f.display.logContains("WARNING [USERNAME OR PASSWORD HOLDS A LINE BREAK]"),
-                 commands.isEmpty());
+                 commands.isEmpty() && !nul);
+        QCOMPARE(f.display.logContains("WARNING [USERNAME OR PASSWORD HOLDS A NUL]"), nul);
         f.conv.failureCleanup();
         QTRY_COMPARE_WITH_TIMEOUT(server.commands.size(), commands.size() + 1, 5000);
         QCOMPARE(server.commands, commands + QList<QByteArray>{"QUIT"});

@@ -9,8 +9,11 @@
 
 #include "common/modNP.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QtTest>
@@ -32,6 +35,15 @@ public:
 int postCommands(const FakeNntpServer& server)
 {
     return int(server.commands.count("POST "));
+}
+
+// Attachment articles from `dir` after each post.
+void attachFrom(PostingSettings& settings, const QString& dir, int perPost, bool binary)
+{
+    settings.attachFromDirectory = true;
+    settings.attachmentDirectory = dir;
+    settings.attachmentsPerPostChoice = qint16(perPost);
+    settings.binaryAttachments = binary;
 }
 
 // The summary lines at the end of the log.
@@ -119,17 +131,22 @@ private slots:
     void crossPostingAndOneLineHeaders()
     {
         PostingFixture f;
-        QVERIFY(f.makeDatabase(PostingFixture::groupNames(5)));
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(4) << QString::fromUtf8("rw.test.g\0005", 11)));
         f.settings.crossPostLot = 2;
         f.settings.subjectList = {"Hi\r\nControl: cancel <x@y>"};
         f.settings.email = "a@b.example\nApproved: yes";
+        // A NUL would end the header line at the server and cut the article there.
+        f.settings.subjectList << QString::fromUtf8("Nul\0here", 8);
         FakeNntpServer server;
         run(f, server);
         QCOMPARE(server.articles.size(), 3);
         QVERIFY(server.articles[0].startsWith("From: a@b.example Approved: yes\r\n"
                                               "Newsgroups: rw.test.g1,rw.test.g2\r\n"
                                               "Subject: Hi Control: cancel <x@y>\r\n\r\n"));
-        QVERIFY(server.articles[2].contains("Newsgroups: rw.test.g5\r\n"));
+        QVERIFY(server.articles[1].contains("\r\nSubject: Nul here\r\n\r\n"));
+        QVERIFY(server.articles[2].contains("Newsgroups: rw.test.g 5\r\n"));
+        for (const QByteArray& article : server.articles)
+            QVERIFY(!article.contains('\0'));
         QCOMPARE(f.conv.s.postCount, 5);
         QVERIFY(f.display.log.contains("Posting to : rw.test.g3,rw.test.g4"));
     }
@@ -198,6 +215,52 @@ private slots:
             "WARNING [NO REPLY]: the server did not answer within 45 seconds");
         QCOMPARE(nextPostAt - repliedAt >= 45000, waitedOut);
         QCOMPARE(server.connections, waitedOut ? 2 : 1);
+    }
+
+    void overLongReplyLine_data()
+    {
+        // The reply to the first article: head, `size` bytes of "x", tail.
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("warnings");
+        const qint64 large = 100 * 1024 * 1024;
+        QTest::newRow("240, 100 MB") << QByteArray("240 ") << large << QByteArray("\r\n") << 0 << 1;
+        QTest::newRow("441, 100 MB") << QByteArray("441 ") << large << QByteArray("\r\n") << 1 << 2;
+        // Only the start counts, whether the line came whole or in pieces.
+        QTest::newRow("240 past the first 64 KiB")
+            << QByteArray("999 ") << qint64(70000) << QByteArray(" 240 \r\n") << 1 << 1;
+    }
+    void overLongReplyLine()
+    {
+        // The first article's answer is one very long line. It is judged once, by its start;
+        // the rest is dropped up to its line end, and the run stays in step with the server.
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, failures);
+        QFETCH(int, warnings);
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
+        FakeNntpServer server;
+        server.onArticle = [&](FakeNntpServer& srv, const QByteArray&) {
+            if (srv.articles.size() != 1)
+                return false;
+            srv.sendLong(head, size, 'x', tail);
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(server.connections, 1);
+        QCOMPARE(server.articles.size(), 3);
+        QCOMPARE(f.conv.s.failCount, failures);
+        const QStringList logged = f.display.log.filter(QRegularExpression("^WARNING"));
+        QCOMPARE(logged.size(), warnings);
+        QCOMPARE(logged[0], "WARNING [REPLY TOO LONG]: a reply line longer than 65536 bytes "
+                              "was judged by its start; the rest was dropped");
+        QCOMPARE(summaryOf(f.display)[4],
+                 "   Total Posting Successes : " + QString::number(3 - failures));
+        QVERIFY(f.conv.s.partialReply.isEmpty());
     }
 
     void replyWhileTheTextGoesOut()
@@ -345,6 +408,46 @@ private slots:
                               "   Total Posting Failures  :     2"}));
     }
 
+    void serverThatStopsReading()
+    {
+        // The server asks for the first attachment article and then reads nothing more. On the
+        // real clock: once the socket has taken no byte for the run's time-out, the post fails
+        // once, as a missing reply does, and the next post goes out on a fresh connection.
+        QTemporaryDir attachments;
+        QVERIFY(writeFile(attachments.filePath("big.bin"), randomBytes(12 * 1024 * 1024, 7)));
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.timeout = 2;
+        attachFrom(f.settings, attachments.path(), 1, true);
+        FakeNntpServer server;
+        server.onCommand = [](FakeNntpServer& srv, const QByteArray& line) {
+            if (line != "POST " || srv.connections != 1 || srv.articles.size() != 1)
+                return false;
+            srv.send("340 send article\r\n");
+            srv.stopReading();
+            return true;
+        };
+        // Without a limit the run would wait for good; this ends it so that the test fails.
+        QTimer::singleShot(60000, [&f] { f.conv.s.aborted = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        run(f, server);
+        QVERIFY(!f.conv.s.aborted);
+        QVERIFY(elapsed.elapsed() < 30000);
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")),
+                 (QStringList{"WARNING [NOT READING]: the server took no byte of the article for "
+                              "2 seconds",
+                              "WARNING [CONNECTING AGAIN]: a reply did not come; the connection "
+                              "is made afresh for the next post"}));
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.articles.size(), 3); // the first post's own article, the second post whole
+        QVERIFY(server.articles[1].contains("Newsgroups: rw.test.g2\r\n"));
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     2",
+                              "   Total Posting Successes : 1",
+                              "   Total Posting Failures  :     1"}));
+    }
+
     void replyOutsideAPostDoesNotCount()
     {
         // A server that is a reader already may refuse MODE READER: that is not a post failing.
@@ -373,12 +476,10 @@ private slots:
         // every post fails once in its group, and each next post gets a fresh connection.
         QTemporaryDir attachments;
         QVERIFY(writeFile(attachments.filePath("a.txt"), "a\n"));
+        QVERIFY(writeFile(attachments.filePath("b.txt"), "b\n"));
         PostingFixture f(5000);
         QVERIFY(f.makeDatabase(PostingFixture::groupNames(3)));
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = attachments.path();
-        f.settings.attachmentsPerPostChoice = 2;
-        f.settings.binaryAttachments = false;
+        attachFrom(f.settings, attachments.path(), 2, false);
         FakeNntpServer server;
         server.onCommand = [](FakeNntpServer&, const QByteArray& line) { return line != "QUIT"; };
         run(f, server);
@@ -555,6 +656,103 @@ private slots:
             "Posting complete!  Articles posted to a total of  0 groups."));
     }
 
+    void bodyFolderJudgedAtTheStart_data()
+    {
+        QTest::addColumn<QString>("folder"); // under the test's folder; empty: a typed message
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("refusal"); // empty: the run posts
+        const QString noTxt = "There are no '.txt' files in your body directory.\r\r"
+                              "Ravenwire can only load body files that end with '.txt'.";
+        QTest::newRow("folder gone") << "gone" << QStringList{}
+                                     << "Please enter a valid Message Body Path";
+        QTest::newRow("no .txt left") << "bodies" << QStringList{"notes.doc", "old.txt.bak"}
+                                      << noTxt;
+        QTest::newRow("empty folder") << "bodies" << QStringList{} << noTxt;
+        QTest::newRow("one body") << "bodies" << QStringList{"one.txt"} << QString();
+        QTest::newRow("typed empty message") << QString() << QStringList{} << QString();
+    }
+    void bodyFolderJudgedAtTheStart()
+    {
+        // The folder passed its check at Next and changed before the post button: the run
+        // refuses before its first post, in the check's words, instead of posting blank bodies.
+        QFETCH(QString, folder);
+        QFETCH(QStringList, files);
+        QFETCH(QString, refusal);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir("bodies"));
+        for (const QString& name : files)
+            QVERIFY(writeFile(root.filePath("bodies/" + name), "body of " + name.toUtf8()));
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        f.settings.bodiesFromFiles = !folder.isEmpty();
+        f.settings.bodyDirectory = folder.isEmpty() ? QString() : root.filePath(folder);
+        f.settings.messageText.clear();
+        FakeNntpServer server;
+        run(f, server);
+        if (refusal.isEmpty()) {
+            QCOMPARE(server.articles.size(), 2);
+            QVERIFY(server.articles[0].endsWith(folder.isEmpty() ? "\r\n\r\n\r\n"
+                                                                 : "body of one.txt\r\n\r\n"));
+            QVERIFY(f.prompter.texts("info")[0].startsWith("Posting complete!"));
+            return;
+        }
+        QCOMPARE(postCommands(server), 0);
+        QCOMPARE(f.prompter.texts("info"), QStringList{refusal});
+        QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+        QVERIFY(!f.conv.s.postNews);
+        QTRY_COMPARE_WITH_TIMEOUT(server.commands.last(), QByteArray("QUIT"), 5000);
+    }
+
+    void unreadableList_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("cause"); // the start of the cause the message names
+        QTest::newRow("no group table") << "drop" << "no such table: tblMaster";
+        QTest::newRow("damaged pages") << "garble" << "database disk image is malformed";
+    }
+    void unreadableList()
+    {
+        // A list whose groups cannot be read is no run of no groups: the run ends before its
+        // first post with the reason, and cleans up as after a failure.
+        QFETCH(QString, damage);
+        QFETCH(QString, cause);
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(3000)));
+        const QString file = f.dir.paths().databaseFile();
+        if (damage == "drop") {
+            {
+                QSqlDatabase db = openConnection(file, "damage");
+                QVERIFY(QSqlQuery(db).exec("DROP TABLE tblMaster"));
+            }
+            closeConnection("damage");
+        } else {
+            // Every page after the first few is overwritten: the table's rows are gone.
+            QFile db(file);
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            const qint64 size = db.size();
+            QVERIFY(size > 64 * 1024);
+            QVERIFY(db.seek(16 * 1024));
+            QVERIFY(db.write(QByteArray(size - 16 * 1024, '\x5a')) == size - 16 * 1024);
+        }
+        FakeNntpServer server;
+        run(f, server);
+        QCOMPARE(postCommands(server), 0);
+        const QStringList infos = f.prompter.texts("info");
+        QCOMPARE(infos.size(), 1);
+        const QString lead = "Ravenwire was unable to read the groups of the list from the "
+                             "database.\r\r";
+        QVERIFY2(infos[0].startsWith(lead + cause), qPrintable(infos[0]));
+        QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
+        QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+        QVERIFY(f.conv.s.aborted);
+        QVERIFY(!f.conv.s.postNews);
+        QVERIFY(f.conv.s.postDB.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server.commands.last(), QByteArray("QUIT"), 5000);
+    }
+
     void cancelDuringDelay()
     {
         PostingFixture f;
@@ -575,6 +773,61 @@ private slots:
         QVERIFY(!f.display.statuses.contains("Countdown... 29"));
         QVERIFY(f.prompter.calls.isEmpty());
         QCOMPARE(f.display.wizardShown, 1);
+        QCOMPARE(f.display.windowClosed, 1);
+    }
+
+    void cancelWhileAPostGoesOut_data()
+    {
+        QTest::addColumn<int>("article"); // of the run's articles: 3 and 4 are the second post's
+        QTest::addColumn<QByteArray>("line"); // Cancel when this line of it arrives
+        QTest::newRow("its article's text") << 3 << QByteArray("From: poster@example.com");
+        QTest::newRow("its article's answer awaited") << 3 << QByteArray(".");
+        QTest::newRow("its attachment article") << 4 << QByteArray("From: poster@example.com");
+    }
+    void cancelWhileAPostGoesOut()
+    {
+        // Two posts of one attachment each. Cancel cuts the second post off before the server
+        // answered it: it is logged, and counted neither as a success nor as a failure.
+        QFETCH(int, article);
+        QFETCH(QByteArray, line);
+        QTemporaryDir attachments;
+        QVERIFY(writeFile(attachments.filePath("a.txt"), "a\n"));
+        PostingFixture f;
+        QVERIFY(f.makeDatabase(PostingFixture::groupNames(2)));
+        attachFrom(f.settings, attachments.path(), 1, false);
+        FakeNntpServer server;
+        int articles = 0;
+        bool inText = false;
+        server.onCommand = [&](FakeNntpServer& srv, const QByteArray& received) {
+            if (!inText && received == "POST ") {
+                ++articles;
+                inText = true;
+                srv.send("340 send article\r\n");
+                return true;
+            }
+            if (!inText)
+                return false;
+            if (articles == article && received == line) {
+                // What the Cancel button does: stop and close the connection.
+                f.conv.s.aborted = true;
+                f.conv.ws().close();
+            } else if (received == ".") {
+                srv.send("240 article posted\r\n");
+            }
+            inText = received != ".";
+            return true;
+        };
+        run(f, server);
+        QCOMPARE(articles, article);
+        QCOMPARE(f.display.log.filter(QRegularExpression("^WARNING")),
+                 QStringList{"WARNING [CANCELLED]: the article to rw.test.g2 was cut off"});
+        QCOMPARE(f.conv.s.postCount, 1);
+        QCOMPARE(f.conv.s.failCount, 0);
+        QCOMPARE(summaryOf(f.display).mid(3, 3),
+                 (QStringList{"   Total Posting Attempts  :     1",
+                              "   Total Posting Successes : 1",
+                              "   Total Posting Failures  :     0"}));
+        QVERIFY(f.prompter.calls.isEmpty());
         QCOMPARE(f.display.windowClosed, 1);
     }
 

@@ -64,6 +64,14 @@ private slots:
                                             << Effect::ShowReplyText;
         QTest::newRow("281 anywhere") << QByteArray("x 281 ok\r\n") << false << unsigned(AuthAccepted)
                             << false << false << "" << none;
+        QTest::newRow("481 refuses the log-on") << QByteArray("481 Authentication failed\r\n")
+                                                << false << unsigned(AuthRefused) << true << true
+                                                << "" << none;
+        QTest::newRow("482 refuses the log-on") << QByteArray("482 out of sequence\r\n") << false
+                                                << unsigned(AuthRefused) << true << true << ""
+                                                << none;
+        QTest::newRow("481 further on is no refusal")
+            << QByteArray("999 see 481 \r\n") << false << 0u << false << false << "" << none;
         QTest::newRow("anything else in the posting loop") << QByteArray("999 strange\r\n") << true << 0u
                                                  << true << true << "" << none;
         QTest::newRow("anything else outside it") << QByteArray("999 strange\r\n") << false << 0u << false
@@ -92,14 +100,14 @@ private slots:
     void tableOrder()
     {
         const auto table = rules();
-        QCOMPARE(table.size(), size_t(17));
+        QCOMPARE(table.size(), size_t(19));
         QCOMPARE(table.back().match, Match::Anything);
         QStringList codes;
-        for (const Rule& r : table.first(16))
+        for (const Rule& r : table.first(18))
             codes << QString::fromLatin1(r.code);
         QCOMPARE(codes, (QStringList{"200 ", "201 ", "240 ", "340 ", "381 ", "411 ", "400 ", "435 ",
                                      "437 ", "440 ", "441 ", "500 ", "501 ", "502 ", "503 ",
-                                     "281 "}));
+                                     "281 ", "481 ", "482 "}));
     }
 };
 

@@ -4,8 +4,10 @@
 // over a server that fills the table.
 #include "SelectFixture.h"
 
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <random>
@@ -13,6 +15,21 @@
 using namespace GroupStatements;
 
 namespace {
+
+// Notes the text of every cell the style draws, with the cell's column.
+class TextRecordingStyle : public QProxyStyle {
+public:
+    QList<QPair<int, QString>> texts;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            if (const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                const_cast<TextRecordingStyle*>(this)->texts << qMakePair(cell->index.column(),
+                                                                           cell->text);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 enum class Mix { FewFlagged, FewFlaggedCounted, MostSelected, MostUnselected, NoneFlagged, Empty };
 
@@ -379,6 +396,34 @@ private slots:
             names << model.data(model.index(row, kGroupNameColumn)).toString();
         QVERIFY2(names.contains(QStringLiteral("alt.café")), qPrintable(names.join(',')));
         QVERIFY(names.contains(QStringLiteral("alt.über")));
+    }
+
+    // A name of 1024 characters is handed to the style cut to what the cell can show, and the
+    // grid looks exactly as it would with the whole name elided by the style.
+    void longNamesCutBeforeTheStyleMeasures()
+    {
+        SelectFixture f;
+        const QString longName = QStringLiteral("alt.") + QString(1020, QLatin1Char('w'));
+        QVERIFY(f.makeServer({QStringLiteral("alt.short"), longName}));
+        QVERIFY(f.open());
+        SelectionGrid* grid = f.w->dbGrid1;
+        TextRecordingStyle style;
+        grid->setStyle(&style);
+        const QImage cheap = grid->viewport()->grab().toImage();
+        int nameCells = 0;
+        for (const auto& [column, text] : style.texts) {
+            if (column != kGroupNameColumn)
+                continue;
+            ++nameCells;
+            QVERIFY2(text.size() <= grid->columnWidth(kGroupNameColumn) + 1,
+                     qPrintable(QString::number(text.size())));
+            QVERIFY(text == QStringLiteral("alt.short") || longName.startsWith(text));
+        }
+        QCOMPARE(nameCells, 2);
+        auto* whole = new QStyledItemDelegate(grid);
+        grid->setItemDelegateForColumn(kGroupNameColumn, whole);
+        QCOMPARE(grid->viewport()->grab().toImage(), cheap);
+        grid->setStyle(nullptr);
     }
 
     // Select, unselect and the count over a server that fills the table (read in one pass over

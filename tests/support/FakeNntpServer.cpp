@@ -67,6 +67,8 @@ void FakeNntpServer::onNewConnection()
         client_ = s;
         buffer_.clear();
         inArticle_ = false;
+        sendingLong_ = false;
+        queued_.clear();
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -98,10 +100,51 @@ void FakeNntpServer::startTls()
 
 void FakeNntpServer::send(const QByteArray& bytes)
 {
+    if (sendingLong_) {
+        queued_ += bytes;
+        return;
+    }
     if (client_ && client_->state() == QAbstractSocket::ConnectedState) {
         client_->write(bytes);
         client_->flush();
     }
+}
+
+void FakeNntpServer::sendLong(const QByteArray& head, qint64 size, char fill,
+                              const QByteArray& tail)
+{
+    if (!client_)
+        return;
+    send(head);
+    sendingLong_ = true;
+    longLeft_ = size;
+    longPiece_ = QByteArray(1024 * 1024, fill);
+    longTail_ = tail;
+    connect(client_, &QTcpSocket::bytesWritten, this, &FakeNntpServer::continueLong,
+            Qt::UniqueConnection);
+    continueLong();
+}
+
+void FakeNntpServer::continueLong()
+{
+    if (!sendingLong_ || !client_ || client_->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (longLeft_ > 0 && client_->bytesToWrite() < longPiece_.size()) {
+        const qint64 n = qMin<qint64>(longLeft_, longPiece_.size());
+        client_->write(longPiece_.constData(), n);
+        longLeft_ -= n;
+    }
+    if (longLeft_ > 0)
+        return;
+    sendingLong_ = false;
+    longPiece_.clear();
+    if (closeAfterLong) {
+        send(longTail_);
+        closeClient();
+    } else {
+        send(longTail_ + queued_);
+    }
+    queued_.clear();
 }
 
 void FakeNntpServer::sendInPieces(const QList<QByteArray>& pieces, int gapMs)
@@ -156,12 +199,52 @@ void FakeNntpServer::closeClient()
         client_->disconnectFromHost();
 }
 
+void FakeNntpServer::stopReading()
+{
+    if (!client_)
+        return;
+    disconnect(client_, &QTcpSocket::readyRead, this, &FakeNntpServer::onReadyRead);
+    // A full read buffer stops the socket reading from the system; a small receive buffer
+    // there makes the client's side fill soon.
+    client_->setReadBufferSize(1);
+    client_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+}
+
 void FakeNntpServer::holdListOpen()
 {
     onCommand = [](FakeNntpServer& f, const QByteArray& line) {
         if (!line.toUpper().startsWith("LIST"))
             return false;
         f.send("215 list of newsgroups follows\r\nalt.test 0000000010 0000000001 y\r\n");
+        return true;
+    };
+}
+
+void FakeNntpServer::streamListWithoutEnd()
+{
+    onCommand = [](FakeNntpServer& f, const QByteArray& line) {
+        if (!line.toUpper().startsWith("LIST"))
+            return false;
+        f.send("215 list of newsgroups follows\r\n");
+        if (!f.endlessTimer_) {
+            f.endlessTimer_ = new QTimer(&f);
+            connect(f.endlessTimer_, &QTimer::timeout, &f, [&f] {
+                if (!f.client_ || f.client_->state() != QAbstractSocket::ConnectedState) {
+                    f.endlessTimer_->stop();
+                    return;
+                }
+                // Keep a little queued, never more: the stream goes as fast as it is read.
+                if (f.client_->bytesToWrite() > 256 * 1024)
+                    return;
+                QByteArray lines;
+                while (lines.size() < 64 * 1024)
+                    lines += "alt.endless.g" + QByteArray::number(f.endlessGroups_++)
+                             + " 0000000010 0000000001 y\r\n";
+                f.endlessListBytes += lines.size();
+                f.client_->write(lines);
+            });
+        }
+        f.endlessTimer_->start(1);
         return true;
     };
 }

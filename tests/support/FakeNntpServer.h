@@ -16,6 +16,7 @@
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,13 @@ public:
 
     // Send to the connected client at once.
     void send(const QByteArray& bytes);
+    // Sends head, then `size` bytes of `fill`, then tail, a piece at a time as the client takes
+    // them, so that a reply of any length is never held whole here. What is sent meanwhile
+    // follows the tail.
+    void sendLong(const QByteArray& head, qint64 size, char fill, const QByteArray& tail);
+    // The connection is closed once a long reply has gone out (and nothing queued after it is
+    // sent).
+    bool closeAfterLong = false;
     // Send each piece as an arrival of its own, gapMs apart. With a watched client, each piece
     // after the first goes out only once the piece before it has arrived at the client (gapMs
     // after that arrival), so the pieces can never merge into one arrival; splitsConfirmed()
@@ -63,9 +71,17 @@ public:
     bool splitsConfirmed() const { return piecesSplit_ > 0 && piecesSplit_ == splitsWanted_; }
     // Close the client's connection.
     void closeClient();
+    // From now on nothing more is read from the client: the connection's buffers fill and the
+    // client's writes stay unsent (a server that stopped reading). The next connection is read
+    // as usual.
+    void stopReading();
     // From now on LIST gets its first reply line and one group, and never its end: a group
     // download stays in progress for as long as the test wants.
     void holdListOpen();
+    // From now on LIST gets its first reply line and then groups without end, as fast as the
+    // client reads them, until the client's connection goes.
+    void streamListWithoutEnd();
+    qint64 endlessListBytes = 0; // bytes of groups streamed so far
     // Treat the following lines as an article (for a handler that answers POST itself).
     void beginArticle()
     {
@@ -87,6 +103,7 @@ private:
     void handleLine(const QByteArray& line);
     void answerDefault(const QByteArray& line);
     void clientArrival();
+    void continueLong();
 
     std::unique_ptr<Listener> server_;
     Tls tls_ = Tls::None;
@@ -103,4 +120,12 @@ private:
     bool awaitingArrival_ = false;
     int splitsWanted_ = 0;
     int piecesSplit_ = 0;
+    // The long reply under way: what is left of its fill, its tail, and what waits behind it.
+    bool sendingLong_ = false;
+    qint64 longLeft_ = 0;
+    QByteArray longPiece_;
+    QByteArray longTail_;
+    QByteArray queued_;
+    QTimer* endlessTimer_ = nullptr;
+    qint64 endlessGroups_ = 0;
 };
