@@ -15,6 +15,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "ui/Forms.h"
+#include "ui/Hourglass.h"
 #include "ui/Named.h"
 
 #include <QHBoxLayout>
@@ -299,7 +300,7 @@ void ServerPanel::cmdServerAdd_Click()
     const UserParms parms = wizard_.userParms();
     const int id = lstServers->item(lstServers->count() - 1)->data(Qt::UserRole).toInt();
     work_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
-                         parms.serverPassword, qint16(id), qint16(leadingNumber(wizard_.tag())));
+                         parms.serverPassword, qint16(id), qint16(numberInTag(wizard_.tag())));
 }
 
 void ServerPanel::cmdEditServer_Click()
@@ -406,17 +407,15 @@ void ServerPanel::Command2_Click()
 
 void ServerPanel::compactDatabase()
 {
-    QWidget* main = wizard_.wizardWindow();
-    if (main)
-        main->setCursor(Qt::WaitCursor);
-    showStatus(QStringLiteral("Please wait while Ravenwire compacts your database..."));
+    {
+        const Hourglass hourglass;
+        showStatus(QStringLiteral("Please wait while Ravenwire compacts your database..."));
+        pump_.pump();
+        pump_.pump();
+        ShrinkDB(paths_, prompter_, wizard_.mainDatabase().connectionName(), pump_);
+        closeStatus();
+    }
     pump_.pump();
-    pump_.pump();
-    ShrinkDB(paths_, prompter_, wizard_.mainDatabase().connectionName(), pump_);
-    closeStatus();
-    pump_.pump();
-    if (main)
-        main->unsetCursor();
 }
 
 void ServerPanel::cmdNewList_Click()
@@ -452,7 +451,7 @@ void ServerPanel::cmdNewList_Click()
         wizard_.setTag(QString());
         return;
     }
-    const int slot = leadingNumber(wizard_.tag());
+    const int slot = numberInTag(wizard_.tag());
     if (slot < 1 || slot > 15)
         return;
     showStatus(QStringLiteral("Loading groups for ") + entry);

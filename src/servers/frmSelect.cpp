@@ -12,6 +12,7 @@
 #include "store/ServerStatements.h"
 #include "store/WalCheckpointer.h"
 #include "ui/Forms.h"
+#include "ui/Hourglass.h"
 #include "ui/Named.h"
 #include "ui/Twips.h"
 
@@ -134,13 +135,6 @@ public:
     }
 };
 
-// Keeps the hourglass up while it lives.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 
 } // namespace

@@ -66,7 +66,7 @@ bool frmMain::Form_Load()
         return false;
     db = QSqlDatabase::database(kConnectionName, false);
 
-    LoadServers();
+    panel->LoadServers();
 
     setFixedSize(twipsToPixels(6450), twipsToPixels(4415));
     for (int i = 1; i < 8; ++i) {
@@ -123,11 +123,6 @@ void frmMain::fillHowManyAtt()
                              QStringLiteral("Four"), QStringLiteral("Five"),
                              QStringLiteral("Six (max)")});
     cmbHowManyAtt->setCurrentIndex(0);
-}
-
-void frmMain::LoadServers()
-{
-    panel->LoadServers();
 }
 
 bool frmMain::valid(qint16 stepNumber)

@@ -41,8 +41,6 @@ public:
     // the program ends without showing the window.
     bool Form_Load();
 
-    // Refills the server panel's lists from the database.
-    void LoadServers();
     // The step check run before Next leaves `step`; true lets the user on.
     bool valid(qint16 stepNumber);
     // Copies the chosen list's group count into cmbPostTo, then recomputes the total sends.
@@ -81,7 +79,7 @@ public:
     QString Tag;
     QSqlDatabase db;
     bool bNewServer = false;
-    // serverAddress, serverUserName, serverPassword, listEmail.
+    // serverAddress, serverUserName, serverPassword, listEmail, serverConnection.
     UserParms userParms_;
     qint16 attachmentFileCount = 0;
 

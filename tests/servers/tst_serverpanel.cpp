@@ -364,6 +364,7 @@ private slots:
             QVERIFY(!QFile::exists(f.dir.paths().compactionFile()));
             QVERIFY(!isFormLoaded("frmStatus"));
             QVERIFY(f.w->cursor().shape() != Qt::WaitCursor);
+            QVERIFY(!QApplication::overrideCursor());
             // The panel and its connection go on working on the file.
             QCOMPARE(PanelFixture::entries(p.lstServers), QStringList{"Beta"});
             QCOMPARE(PanelFixture::selectedData(p.lstServers), b);

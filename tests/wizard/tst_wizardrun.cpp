@@ -162,7 +162,7 @@ private slots:
         f.sql("UPDATE tblMaster SET List1 = 'Y', List2 = 'Y' WHERE ServerID = ?", {id});
         f.sql("UPDATE tblMaster SET List3 = 'Y' WHERE Details = 'rw.slot.three'");
         f.sql("UPDATE tblMaster SET List9 = 'Y' WHERE Details LIKE 'rw.slot.nine.%'");
-        w.LoadServers();
+        w.panel->LoadServers();
         QCOMPARE(PanelFixture::itemData(w.panel->lstSelected), QList<int>({3, 9}));
         QVERIFY(f.showActive());
         f.goToStep(1);
