@@ -280,10 +280,7 @@ void ServerPanel::cmdServerAdd_Click()
     wizard_.setTag(QString());
     if (isFormLoaded(QStringLiteral("frmUpdateServers")) && editor_)
         editor_->close();
-    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, work_,
-                                        wizard_.wizardWindow());
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor_ = editor;
+    frmUpdateServers* editor = makeServerEditor();
     editor->exec();
     // Escape hides the window without closing it; it is not needed any more either way.
     if (editor_ == editor)
@@ -318,11 +315,16 @@ void ServerPanel::cmdEditServer_Click()
     }
     if (editor_)
         editor_->deleteLater();
+    makeServerEditor()->show();
+}
+
+frmUpdateServers* ServerPanel::makeServerEditor()
+{
     auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, work_,
                                         wizard_.wizardWindow());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor_ = editor;
-    editor->show();
+    return editor;
 }
 
 bool ServerPanel::DeleteServer(qint32 serverID)

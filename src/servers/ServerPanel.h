@@ -79,6 +79,8 @@ private:
     void connectEvents();
     void deleteList();
     void compactDatabase();
+    // A server editor over the main window that deletes itself on closing, kept as editor_.
+    frmUpdateServers* makeServerEditor();
     // Selects the entry of `list` whose item data is `data`; false when there is none.
     static bool selectEntry(QListWidget* list, int data);
     // The status box over the main window, showing `text` (made when it is not open).

@@ -461,23 +461,21 @@ void frmSelect::cmdAction_Click(int index)
     {
         Hourglass hourglass;
         const bool noKeyword = keyword == kPlaceholder || keyword.isEmpty();
+        auto askForKeyword = [&](const QString& action) {
+            prompter_.info(QStringLiteral("Ravenwire"),
+                           QStringLiteral("You must enter a keyword before you can ") + action
+                               + QStringLiteral(" groups."));
+            cmbSelect[0]->setFocus();
+            told = true;
+        };
         if (index == kSelect) {
-            if (noKeyword) {
-                prompter_.info(QStringLiteral("Ravenwire"),
-                               QStringLiteral("You must enter a keyword before you can select "
-                                              "groups."));
-                cmbSelect[0]->setFocus();
-                told = true;
-            } else {
+            if (noKeyword)
+                askForKeyword(QStringLiteral("select"));
+            else
                 flagByKeyword(keyword, true);
-            }
         } else if (index == kUnselect) {
             if (noKeyword) {
-                prompter_.info(QStringLiteral("Ravenwire"),
-                               QStringLiteral("You must enter a keyword before you can unselect "
-                                              "groups."));
-                cmbSelect[0]->setFocus();
-                told = true;
+                askForKeyword(QStringLiteral("unselect"));
             } else {
                 addToCmb();
                 flagByKeyword(keyword, false);
