@@ -2,6 +2,7 @@
 // Python 3's own e-mail and news modules as the reader of what the program writes: a script run
 // through QProcess with `python3`, its input on stdin, its output returned.
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,3 +40,17 @@ inline bool pythonDecodedSubject(const QByteArray& headers, QByteArray& subject,
         "sys.stdout.buffer.write(str(m['subject']).encode('utf-8'))\n");
     return runPython(script, {}, headers + "\r\n", subject, why);
 }
+
+// What Python's nntplib and e-mail parser make of one stored article.
+struct ReadArticle {
+    QString subject;     // decoded
+    QString body;        // decoded by its transfer encoding and character set; LF line ends
+    bool mimeVersion = false;
+    QString contentType; // the header's value as stored; empty when absent
+    QString charset;     // the Content-Type's charset, lower case; empty when absent
+    QString transferEncoding;
+};
+
+// Every article of `group` on the news server at 127.0.0.1:`port`, fetched with ARTICLE by
+// nntplib and parsed with the e-mail parser, in article number order.
+QList<ReadArticle> pythonReadGroup(quint16 port, const QString& group, QString& why);
