@@ -19,6 +19,8 @@ struct SummaryValues {
     QString totalSends;     // the total sends caption
     bool scramble = false;
     QString waitEntry; // the selected delay entry's text
+    bool markCharset = false;
+    bool longLinesQuotedPrintable = false;
 };
 
 // The summary list, line by line.
