@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("four-byte letter") << QByteArray("smile \xF0\x9F\x98\x80") << utf8;
         QTest::newRow("latin-1 umlauts") << QByteArray("Gr\xFC\xDF" "e") << latin1;
         QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << latin1;
+        QTest::newRow("overlong in three bytes") << QByteArray("\xE0\x80\xAF") << latin1;
+        QTest::newRow("overlong in four bytes") << QByteArray("\xF0\x80\x80\xAF") << latin1;
         QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << latin1;
         QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << latin1;
         QTest::newRow("cut at the end") << QByteArray("price \xE2\x82") << latin1;
