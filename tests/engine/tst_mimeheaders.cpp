@@ -5,6 +5,7 @@
 
 #include "PythonEmail.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -29,6 +30,18 @@ QByteArray payloadOf(const QByteArray& word)
             i += 2;
         } else
             out += text[i];
+    }
+    return out;
+}
+
+// A text of `n` letters drawn from ASCII, Latin-1, Greek, Japanese and beyond the BMP.
+QString randomText(QRandomGenerator& gen, int n)
+{
+    static const char32_t starts[] = {0x20, 0xC0, 0x391, 0x3041, 0x4E00, 0x1F600};
+    QString out;
+    for (int i = 0; i < n; ++i) {
+        const char32_t c = starts[gen.bounded(6)] + gen.bounded(0x40);
+        out += QString::fromUcs4(&c, 1);
     }
     return out;
 }
@@ -72,6 +85,26 @@ private slots:
         for (const char c : bytes)
             pieces.feed(QByteArrayView(&c, 1));
         QCOMPARE(int(pieces.charset()), expected);
+    }
+
+    // Against Qt's own UTF-8 decoder: bytes are UTF-8 exactly when decoding them loses nothing.
+    void charsetsAgreeWithQt()
+    {
+        QRandomGenerator gen(2047);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes = randomText(gen, int(gen.bounded(1, 12))).toUtf8();
+            // Damage some of them: a byte changed, a byte cut off the end.
+            if (round % 3 == 1)
+                bytes[gen.bounded(int(bytes.size()))] = char(gen.bounded(256));
+            if (round % 3 == 2)
+                bytes.chop(1);
+            const bool lossless = QString::fromUtf8(bytes).toUtf8() == bytes;
+            const Charset got = charsetOf(bytes);
+            if (got == Charset::Ascii)
+                QVERIFY(lossless);
+            else
+                QCOMPARE(got == Charset::Utf8, lossless);
+        }
     }
 
     void charsetNames()
@@ -233,6 +266,34 @@ private slots:
         QString why;
         QVERIFY2(pythonDecodedSubject(line, decoded, why), qPrintable(why));
         QCOMPARE(QString::fromUtf8(decoded), subject + QString::fromLatin1(tail));
+    }
+
+    // Random subjects of every script: the folding holds its limits and the words carry the
+    // subject's bytes in order.
+    void randomSubjectsFoldAndCarryTheirBytes()
+    {
+        QRandomGenerator gen(5322);
+        static const QRegularExpression word(QStringLiteral("=\\?[^ ]*\\?="));
+        for (int round = 0; round < 500; ++round) {
+            const QString subject = randomText(gen, int(gen.bounded(1, 120)));
+            const QByteArray tail = round % 2 ? QByteArray("   [12/13]") : QByteArray();
+            const QByteArray line = subjectLine(subject, tail);
+            if (charsetOf(subject.toUtf8()) == Charset::Ascii) {
+                QCOMPARE(line, "Subject: " + subject.toUtf8() + tail + "\r\n");
+                continue;
+            }
+            for (const QByteArray& l : line.chopped(2).split('\n'))
+                QVERIFY2(l.size() <= 77, l.constData()); // 76 and the CR
+            QVERIFY(line.endsWith(tail + "\r\n"));
+            QByteArray carried;
+            for (const QRegularExpressionMatch& m : word.globalMatch(QString::fromLatin1(line))) {
+                QVERIFY(m.capturedLength() <= 75);
+                const QByteArray bytes = payloadOf(m.captured().toLatin1());
+                QVERIFY(charsetOf(bytes) != Charset::Latin1);
+                carried += bytes;
+            }
+            QCOMPARE(carried, subject.toUtf8());
+        }
     }
 
     void shorterEncodingIsChosen()
