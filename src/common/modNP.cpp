@@ -74,7 +74,10 @@ QStringList listPlainFiles(const QString& dir, const QString& pattern)
     if (dir.isEmpty() || !d.exists())
         return {};
     // Name filters are matched without regard to case unless QDir::CaseSensitive is given.
-    return d.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // Symbolic links are left out: a link may lead to a file outside the folder (a private key
+    // named holiday.txt), and only what the folder itself holds is posted.
+    return d.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                       QDir::Name | QDir::IgnoreCase);
 }
 
 int countAttachmentFiles(const QString& dir)

@@ -21,8 +21,9 @@ QString textFromFileBytes(const QByteArray& bytes);
 // `length` random letters from "b" to "z", each equally likely.
 QString randomUserName(int length);
 
-// The names of the plain files (no folders, no hidden files) of `dir` whose names match
-// `pattern` without regard to case, sorted by name. A folder that cannot be listed gives none.
+// The names of the plain files (no folders, no hidden files, no symbolic links) of `dir` whose
+// names match `pattern` without regard to case, sorted by name. A folder that cannot be listed
+// gives none.
 QStringList listPlainFiles(const QString& dir, const QString& pattern);
 
 // The number of files a run sends from an attachment folder: its plain files, whatever their

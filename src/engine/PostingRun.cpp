@@ -8,6 +8,7 @@
 #include "engine/ArticleContent.h"
 #include "engine/ArticleWriter.h"
 #include "engine/Attachments.h"
+#include "engine/MimeMarking.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 #include "engine/PostingSettings.h"
@@ -106,7 +107,8 @@ struct Post {
     QByteArray fromLine;   // with its CR LF
     QByteArray newsgroups; // with its CR LF
     QString subject;
-    QByteArray body; // with its CR LF
+    QByteArray body;      // with its CR LF
+    QByteArray mimeLines; // the MIME lines of the body, with their CR LF; usually none
 };
 
 void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjectLine)
@@ -119,8 +121,8 @@ void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjec
 
 // The post's own article. POST is answered before the text goes out: a server that refuses
 // would otherwise read the article's lines as commands.
-Reply postArticle(NntpConversation& conv, ArticleWriter& out, const Post& post,
-                  bool withAttachments, qsizetype recordCount)
+Reply postArticle(NntpConversation& conv, ArticleWriter& out, const MimeMarking& mime,
+                  const Post& post, bool withAttachments, qsizetype recordCount)
 {
     NntpSession& s = conv.s;
     const QByteArray partTag =
@@ -129,7 +131,7 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const Post& post,
     Reply reply;
     const bool sent = requestPost(conv, out, reply);
     if (sent) {
-        writeHeaders(out, post, "Subject: " + post.subject.toUtf8() + partTag + "\r\n\r\n");
+        writeHeaders(out, post, mime.subjectLine(post.subject, partTag) + post.mimeLines + "\r\n");
         out.write(post.body);
     }
     conv.display().addLogLine(QStringLiteral("    Subject: ") + post.subject);
@@ -143,8 +145,8 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const Post& post,
 
 // The attachment articles of a post, the files taken in turn from index `att` on. A missing
 // reply ends the post there.
-Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& post, int& att,
-                      qsizetype recordCount)
+Reply postAttachments(NntpConversation& conv, ArticleWriter& out, MimeMarking& mime,
+                      const Post& post, int& att, qsizetype recordCount)
 {
     NntpSession& s = conv.s;
     const QByteArray total = QByteArray::number(s.attachments.attachmentsPerPost + 1);
@@ -156,9 +158,13 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, const Post& po
                                   + s.attachments.attachmentPaths.value(att));
         Reply reply;
         if (requestPost(conv, out, reply)) {
-            writeHeaders(out, post,
-                         "Subject: " + post.subject.toUtf8() + "   [" + QByteArray::number(k + 1)
-                             + "/" + total + "]\r\n");
+            const QByteArray tail = "   [" + QByteArray::number(k + 1) + "/" + total + "]";
+            const QByteArray mimeLines =
+                s.attachments.encodeAttachments
+                    ? QByteArray()
+                    : mime.textAttachmentLines(s.attachments.attachmentPaths.value(att),
+                                               [&conv] { conv.pump().pump(); });
+            writeHeaders(out, post, mime.subjectLine(post.subject, tail) + mimeLines);
             out.write("\r\n");
             sendAttachment(conv, out, att);
             reply = endArticle(conv, out, {"\r\n", "\r\n", ".\r\n"});
@@ -422,6 +428,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     }
     setupSubjects(s, display, settings);
     setupBody(s, display, settings);
+    MimeMarking mime(settings);
+    mime.reportLongLines(s.content.bodies, display);
     pump.pump();
     display.setStatus(QStringLiteral("Posting Articles..."));
 
@@ -465,18 +473,20 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
             names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ').replace('\0', ' ')
             + "\r\n";
         post.subject = oneLine(getSubject(s));
-        post.body = getBody(s) + "\r\n";
+        const MimeMarking::Body body = mime.body(getBody(s));
+        post.body = body.text + "\r\n";
+        post.mimeLines = body.headerLines;
         ++s.postCount;
         s.post.articleGroups = s.postCount - countBefore;
         s.post.postFailed = false;
         s.post.inExchange = true;
 
-        Reply reply = postArticle(conv, out, post, withAttachments, recordCount);
+        Reply reply = postArticle(conv, out, mime, post, withAttachments, recordCount);
         // The attachment articles follow even when the post's own article was refused; after a
         // missing reply the post ends (it has failed in all its groups) and the connection is
         // made afresh for the next post.
         if (withAttachments && reply == Reply::Arrived)
-            reply = postAttachments(conv, out, post, att, recordCount);
+            reply = postAttachments(conv, out, mime, post, att, recordCount);
         // A post the user stopped before the server answered it is neither a success nor a
         // failure.
         if (reply == Reply::Aborted && !s.stoppedByServer && !s.post.postFailed) {

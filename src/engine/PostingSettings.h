@@ -31,4 +31,8 @@ struct PostingSettings {
     QString attachmentDirectory;
     qint16 attachmentsPerPostChoice = 1; // 1..6
     bool binaryAttachments = true;
+    // Non-ASCII text gets MIME headers naming its character set, and subjects encoded-words.
+    bool markCharset = false;
+    // With markCharset: a body with a line over 998 bytes goes out as quoted-printable.
+    bool longLinesQuotedPrintable = false;
 };

@@ -68,6 +68,12 @@ QList<HelpTopic> makeTopics()
              gap,
              QStringLiteral("Message files are used in turn, just like the subjects: one file "
                             "per post, starting again with the first file after the last."),
+             gap,
+             QStringLiteral("Tick \"Mark the character set of non-ASCII text (MIME)\" when "
+                            "subjects, messages or text attachments hold letters outside "
+                            "English, so that newsreaders show them right.  A message line "
+                            "longer than 998 bytes is reported in the progress window; choose "
+                            "whether it is sent as it is or the message as quoted-printable."),
          })},
         {QStringLiteral(" 5. Posting Attachments to Messages"),
          paragraphs({

@@ -63,6 +63,12 @@ QStringList summaryOfChoices(const SummaryValues& v)
         << QStringLiteral("Scramble Email Address: ")
         << (v.scramble ? QStringLiteral("     Yes") : QStringLiteral("     No")) << blanks(5)
         << QStringLiteral("Wait Time: ") << blanks(6) + v.waitEntry;
+    if (v.markCharset)
+        out << blanks(5) << QStringLiteral("Character Sets (MIME): ")
+            << blanks(5)
+                   + (v.longLinesQuotedPrintable
+                          ? QStringLiteral("Marked; long lines as quoted-printable")
+                          : QStringLiteral("Marked; long lines as they are"));
     return out;
 }
 

@@ -19,6 +19,8 @@ struct SummaryValues {
     QString totalSends;     // the total sends caption
     bool scramble = false;
     QString waitEntry; // the selected delay entry's text
+    bool markCharset = false;              // the character set check box
+    bool longLinesQuotedPrintable = false; // the long-line choice's second entry
 };
 
 // The summary list, line by line.

@@ -247,6 +247,8 @@ void frmMain::DoSummary()
     v.totalSends = lblTotalSends->text();
     v.scramble = chkScramble->isChecked();
     v.waitEntry = cmbWait->currentText();
+    v.markCharset = chkMime->isChecked();
+    v.longLinesQuotedPrintable = cmbLongLines->currentIndex() == 1;
     lstSummary->clear();
     lstSummary->addItems(summaryOfChoices(v));
 }
@@ -274,6 +276,8 @@ PostingSettings frmMain::postingSettings() const
     p.attachmentDirectory = txtAttachmentPath->text();
     p.attachmentsPerPostChoice = qint16(cmbHowManyAtt->currentIndex() + 1);
     p.binaryAttachments = cmbAttachType->currentIndex() == 0;
+    p.markCharset = chkMime->isChecked();
+    p.longLinesQuotedPrintable = cmbLongLines->currentIndex() == 1;
     return p;
 }
 

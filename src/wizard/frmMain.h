@@ -107,6 +107,9 @@ public:
     QLineEdit* txtBodyFileAndPath = nullptr;
     QPlainTextEdit* txtMessage = nullptr;
     ClickableLabel* Label1[6] = {};
+    // Marking the character set of non-ASCII text, and what a line over 998 bytes does then.
+    QCheckBox* chkMime = nullptr;
+    QComboBox* cmbLongLines = nullptr;
     // Step 4: attachments.
     QRadioButton* optAtt[2] = {};
     QLineEdit* txtAttachmentPath = nullptr;

@@ -96,6 +96,9 @@ void frmMain::LoadDefaults()
     if (store.read(QStringLiteral("optAtt(0).Value")) == kYes)
         optAtt[1]->setChecked(true);
     restoreIndex(cmbAttachType, store.read(QStringLiteral("cmbAttachType.listIndex")));
+    if (store.read(QStringLiteral("MarkCharset")) == kYes)
+        chkMime->setChecked(true);
+    restoreIndex(cmbLongLines, store.read(QStringLiteral("LongLines")));
 }
 
 void frmMain::SaveDefaults()
@@ -126,5 +129,11 @@ void frmMain::SaveDefaults()
     store.write(QStringLiteral("optAtt(0).Value"), optAtt[1]->isChecked() ? kYes : kNo);
     store.write(QStringLiteral("cmbAttachType.listIndex"),
                 SettingsStore::plainNumber(cmbAttachType->currentIndex()));
+    // Written only when chosen, so that a store without these choices stays as it was.
+    if (chkMime->isChecked())
+        store.write(QStringLiteral("MarkCharset"), kYes);
+    if (cmbLongLines->currentIndex() != 0)
+        store.write(QStringLiteral("LongLines"),
+                    SettingsStore::plainNumber(cmbLongLines->currentIndex()));
     store.sync();
 }

@@ -66,6 +66,7 @@ void frmMain::connectEvents()
         connect(Label1[4 + i], &ClickableLabel::clicked, this, [this, i] { Label1_Click(4 + i); });
     }
     connect(cmbCrossPost, &QComboBox::currentIndexChanged, this, &frmMain::cmbCrossPost_Click);
+    connect(chkMime, &QCheckBox::toggled, cmbLongLines, &QComboBox::setEnabled);
     connect(cmbPostTo, &ClickableLabel::clicked, this, &frmMain::cmbPostTo_Click);
 }
 

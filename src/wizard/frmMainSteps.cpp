@@ -248,9 +248,27 @@ void frmMain::buildStep3()
     txtMessage->setTabChangesFocus(true);
     discardTypedQuotes(txtMessage);
 
+    chkMime = named(
+        new QCheckBox(QStringLiteral("Mark the character set of non-ASCII text (MIME)"), step[3]),
+        QStringLiteral("chkMime"));
+    layout->addWidget(chkMime);
+    auto* longLines = new QHBoxLayout;
+    longLines->addSpacing(20);
+    auto* longLinesLabel = named(new QLabel(QStringLiteral("Lines over 998 bytes:"), step[3]),
+                                 QStringLiteral("lblLongLines"));
+    longLines->addWidget(longLinesLabel);
+    cmbLongLines = named(new QComboBox(step[3]), QStringLiteral("cmbLongLines"));
+    cmbLongLines->addItem(QStringLiteral("Send as they are"));
+    cmbLongLines->addItem(QStringLiteral("Send as quoted-printable"));
+    longLinesLabel->setBuddy(cmbLongLines);
+    longLines->addWidget(cmbLongLines, 1);
+    layout->addLayout(longLines);
+
     // The typed message is chosen at first.
     optBodyFrom[1]->setChecked(true);
     showBodySource(false);
+    // The long-line choice matters only while character sets are marked.
+    cmbLongLines->setEnabled(false);
 }
 
 void frmMain::buildStep4()

@@ -104,6 +104,13 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QDir(dir.path()).mkdir("sub.txt");
+        // Links, to a file outside the folder, to one inside it and to a folder, are not listed.
+        QTemporaryDir outside;
+        QFile secret(outside.filePath("id_rsa"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(secret.fileName(), dir.filePath("holiday.txt")));
+        QVERIFY(QFile::link(dir.filePath("b.txt"), dir.filePath("again.txt")));
+        QVERIFY(QFile::link(dir.filePath("sub.txt"), dir.filePath("folder.txt")));
         QCOMPARE(::listPlainFiles(dir.path(), "*.txt"), QStringList({"A.TXT", "b.txt", "c.Txt"}));
         QCOMPARE(::listPlainFiles(dir.path(), "*").size(), 4);
         QCOMPARE(::listPlainFiles(dir.filePath("missing"), "*"), QStringList());

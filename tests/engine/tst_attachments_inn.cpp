@@ -1,7 +1,8 @@
 // Attachment articles posted by whole runs to a real INN on 127.0.0.1 and read back from its
 // spool: uuencoded files of many sizes decoded by GNU uudecode and by Python's binascii give the
 // original bytes; files rotate across posts with numbered subjects; text attachments arrive with
-// CR LF line ends; no files means no numbering; a missing folder ends the run with its message.
+// CR LF line ends; no files means no numbering; a missing folder ends the run with its message;
+// links in the folders are not followed.
 #include "engine/PostingRun.h"
 
 #include "InnServer.h"
@@ -59,7 +60,8 @@ private slots:
     void initTestCase()
     {
         QStringList groups = {"rw.att.rotation.g1", "rw.att.rotation.g2", "rw.att.text",
-                              "rw.att.empty", "rw.att.subfolder", "rw.att.fewer", "rw.att.missing"};
+                              "rw.att.empty", "rw.att.subfolder", "rw.att.fewer", "rw.att.missing",
+                              "rw.att.links"};
         for (int i = 0; i < 9; ++i)
             groups << "rw.att.size" + QString::number(i);
         QVERIFY2(inn_.start(InnServer::Mode::Open, groups), qPrintable(inn_.error()));
@@ -181,6 +183,31 @@ private slots:
         QVERIFY(!f.display.log.contains("POSTING COMPLETE"));
         QCOMPARE(f.display.wizardShown, 1);
         QCOMPARE(f.display.windowClosed, 1);
+    }
+
+    // Symbolic links in the message and attachment folders lead elsewhere (a private key named
+    // holiday.txt): a run posts only the files the folders themselves hold.
+    void linksInTheFoldersAreNotPosted()
+    {
+        QTemporaryDir elsewhere, bodies, att;
+        const QByteArray secret = "-----BEGIN PRIVATE KEY----- not for posting";
+        QVERIFY(writeFile(elsewhere.filePath("id_rsa"), secret));
+        QVERIFY(writeFile(bodies.filePath("one.txt"), "the message"));
+        QVERIFY(writeFile(att.filePath("a.txt"), "the attachment"));
+        QVERIFY(QFile::link(elsewhere.filePath("id_rsa"), bodies.filePath("holiday.txt")));
+        QVERIFY(QFile::link(elsewhere.filePath("id_rsa"), att.filePath("key.txt")));
+        PostingFixture f(100);
+        f.settings.bodiesFromFiles = true;
+        f.settings.bodyDirectory = bodies.path();
+        run(f, {"rw.att.links"}, att.path(), 1, false);
+        QCOMPARE(f.conv.s.failCount, 0);
+
+        const QList<QByteArray> stored = inn_.articles("rw.att.links");
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(bodyOf(stored[0]), QByteArray("the message\r\n\r\n"));
+        QCOMPARE(bodyOf(stored[1]), QByteArray("the attachment\r\n\r\n"));
+        for (const QByteArray& article : stored)
+            QVERIFY(!article.contains("PRIVATE KEY"));
     }
 
     void missingFolderEndsTheRun()

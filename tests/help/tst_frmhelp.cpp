@@ -86,6 +86,14 @@ private slots:
         QCOMPARE(help.lbldetails->toPlainText(), QString(text).replace("\r\n", "\n"));
     }
 
+    void messagesTopicExplainsCharacterSetMarking()
+    {
+        const QStringList paragraphs = helpTopics().at(3).text.split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(paragraphs.last().contains(
+            "\"Mark the character set of non-ASCII text (MIME)\""));
+        QVERIFY(paragraphs.last().contains("quoted-printable"));
+    }
+
     void welcomeEndsWithTheConnectionAdvice()
     {
         const QStringList paragraphs = helpTopics().at(0).text.split("\r\n", Qt::SkipEmptyParts);

@@ -155,23 +155,33 @@ private slots:
         QTest::addColumn<QStringList>("files");   // plain files
         QTest::addColumn<QStringList>("folders"); // subfolders
         QTest::addColumn<QStringList>("special"); // named pipes
+        QTest::addColumn<QStringList>("links");   // symbolic links to a file outside the folder
         QTest::addColumn<int>("bodies");
         QTest::addColumn<int>("sent");
         QTest::newRow("bodies and others") << QStringList{"a.txt", "B.TXT", "c.doc", "noext"}
-                                           << QStringList{} << QStringList{} << 2 << 4;
+                                           << QStringList{} << QStringList{} << QStringList{} << 2 << 4;
         QTest::newRow("a folder named like a body")
-            << QStringList{"c.doc"} << QStringList{"folder.txt"} << QStringList{} << 0 << 1;
+            << QStringList{"c.doc"} << QStringList{"folder.txt"} << QStringList{} << QStringList{}
+            << 0 << 1;
         QTest::newRow("hidden files")
-            << QStringList{".hidden.txt", ".profile"} << QStringList{} << QStringList{} << 0 << 0;
+            << QStringList{".hidden.txt", ".profile"} << QStringList{} << QStringList{}
+            << QStringList{} << 0 << 0;
         QTest::newRow("a named pipe") << QStringList{"one.txt"} << QStringList{}
-                                      << QStringList{"pipe.txt"} << 1 << 1;
-        QTest::newRow("empty") << QStringList{} << QStringList{"sub"} << QStringList{} << 0 << 0;
+                                      << QStringList{"pipe.txt"} << QStringList{} << 1 << 1;
+        QTest::newRow("links to a file elsewhere")
+            << QStringList{"one.txt"} << QStringList{} << QStringList{}
+            << QStringList{"holiday.txt", "key"} << 1 << 1;
+        QTest::newRow("only links") << QStringList{} << QStringList{} << QStringList{}
+                                    << QStringList{"holiday.txt"} << 0 << 0;
+        QTest::newRow("empty") << QStringList{} << QStringList{"sub"} << QStringList{}
+                               << QStringList{} << 0 << 0;
     }
     void checksJudgeTheFilesTheRunReads()
     {
         QFETCH(QStringList, files);
         QFETCH(QStringList, folders);
         QFETCH(QStringList, special);
+        QFETCH(QStringList, links);
         QFETCH(int, bodies);
         QFETCH(int, sent);
         QTemporaryDir dir;
@@ -181,6 +191,10 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir(name));
         for (const QString& name : special)
             QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+        QTemporaryDir elsewhere;
+        QVERIFY(writeFile(elsewhere.filePath("private"), "secret\n"));
+        for (const QString& name : links)
+            QVERIFY(QFile::link(elsewhere.filePath("private"), dir.filePath(name)));
 
         ConversationFixture f;
         PostingSettings settings;

@@ -139,6 +139,38 @@ private slots:
         QCOMPARE(all.mid(at + 1, lines.size()), lines);
     }
 
+    // Marking character sets adds its heading and line at the end; without it the summary ends
+    // with the wait time, as it always did.
+    void charsetLines_data()
+    {
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<bool>("quotedPrintable");
+        QTest::addColumn<QStringList>("tail");
+        const QString wait = blanks(6) + "   5 Seconds";
+        QTest::newRow("not marked") << false << false << QStringList{"Wait Time: ", wait};
+        QTest::newRow("not marked, long-line choice ignored")
+            << false << true << QStringList{"Wait Time: ", wait};
+        QTest::newRow("marked") << true << false
+                                << QStringList{"Wait Time: ", wait, blanks(5),
+                                               "Character Sets (MIME): ",
+                                               "     Marked; long lines as they are"};
+        QTest::newRow("marked, quoted-printable")
+            << true << true
+            << QStringList{"Wait Time: ", wait, blanks(5), "Character Sets (MIME): ",
+                           "     Marked; long lines as quoted-printable"};
+    }
+    void charsetLines()
+    {
+        QFETCH(bool, mark);
+        QFETCH(bool, quotedPrintable);
+        QFETCH(QStringList, tail);
+        SummaryValues v = typical();
+        v.markCharset = mark;
+        v.longLinesQuotedPrintable = quotedPrintable;
+        const QStringList all = summaryOfChoices(v);
+        QCOMPARE(all.mid(all.size() - tail.size()), tail);
+    }
+
     // A cut never splits a character: it goes back to the last character boundary at or
     // below 45 (subjects, messages, message folders) or 35 (the attachment folder).
     void cutsKeepWholeCharacters_data()
