@@ -10,7 +10,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -268,29 +267,6 @@ bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>&
     return ok;
 }
 
-
-bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, int slot)
-{
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    // The old query goes first: while any of its rows are unread, the connection keeps reading
-    // the snapshot it started in and would not see what other connections committed since.
-    model.clear();
-    QSqlQuery q(db);
-    // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged. Names
-    // are shown as text, whether they are stored as text or as bytes (only those need decoding).
-    const QString shown = QStringLiteral(
-        "(CASE WHEN typeof(Details) = 'blob' THEN rw_group_text(Details) ELSE Details END)");
-    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", %2 AS \"Group Name\", ID AS \"ID\" "
-                             "FROM tblMaster WHERE ServerID = ? ORDER BY %1 DESC, %3")
-                  .arg(flag, shown, kNameOrder));
-    q.addBindValue(serverID);
-    if (!q.exec())
-        return false;
-    model.setQuery(std::move(q));
-    return !model.lastError().isValid();
-}
 
 bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag)
 {

@@ -13,7 +13,6 @@
 
 #include <functional>
 
-class QSqlQueryModel;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -77,16 +76,6 @@ bool hasGroups(QSqlDatabase& db, int serverID, bool& any);
 // even part of the way (then `details` is empty and `error`, when given, says why).
 bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>& details,
                     QString* error = nullptr);
-
-// The selection grid's statement as one plain query model. The window uses the paged
-// SelectionGridModel instead; this form is the benchmarks' reference and the order's plain
-// statement.
-// Sets `model` to the selection grid's rows of the server for list `slot`: the slot's flag as
-// "Selected", Details as "Group Name" (as shown, groupNameText) and the row's key as "ID" (for
-// setGroupFlag; the grid hides it), list members first ("Y", then "N", then no value), each
-// part by name (the folded name, then the exact bytes). The model fetches rows as the view
-// needs them. False when the slot is not 1..15 or the query fails.
-bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, int slot);
 
 // Sets the flag of list `slot` of the one group row whose key is `rowID` to `flag` ("Y"/"N").
 bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag);
