@@ -248,4 +248,3 @@ private slots:
 
 QTEST_MAIN(TestWizardRun)
 #include "tst_wizardrun.moc"
-#include "StoreShortcuts.h"
