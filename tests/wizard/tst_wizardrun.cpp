@@ -48,11 +48,7 @@ QList<QByteArray> fromLines(const QList<QByteArray>& articles)
 class TestWizardRun : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void postButtonSaysWhatItDoes()
     {
