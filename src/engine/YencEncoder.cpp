@@ -4,13 +4,21 @@
 #include "engine/UuEncoder.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,8 +37,9 @@ constexpr std::array<uchar, 256> makeEscapeTable()
 }
 constexpr std::array<uchar, 256> kEscape = makeEscapeTable();
 
-// Eight bytes at a time: 42 added to each byte on its own, and the bytes whose sum is one of
-// the four characters escaped anywhere (the high bit of each such byte set, exactly).
+// Eight bytes at a time in a 64-bit word: 42 added to each byte on its own, and the bytes whose
+// sum is one of the four characters escaped anywhere (the high bit of each such byte set,
+// exactly).
 constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
 constexpr uint64_t kHigh = 0x8080808080808080ULL;
 constexpr uint64_t repeated(uchar c) { return 0x0101010101010101ULL * c; }
@@ -40,16 +49,95 @@ uint64_t add42(uint64_t x) { return ((x & kLow7) + repeated(42)) ^ (x & kHigh); 
 // High bit set in each byte of v that is not zero.
 uint64_t nonZeroBytes(uint64_t v) { return ((v & kLow7) + kLow7) | v; }
 
-uint64_t escapedBytes(uint64_t y)
+// Stores the sums of eight bytes; returns the place of the first to escape, or 8.
+int storeEight(const uchar* in, char* out)
 {
+    uint64_t x;
+    std::memcpy(&x, in, 8);
+    const uint64_t y = add42(x);
+    std::memcpy(out, &y, 8);
     const uint64_t keep = nonZeroBytes(y) & nonZeroBytes(y ^ repeated('\n'))
                           & nonZeroBytes(y ^ repeated('\r')) & nonZeroBytes(y ^ repeated('='));
-    return ~keep & kHigh;
+    const uint64_t hits = ~keep & kHigh;
+    return hits ? std::countr_zero(hits) / 8 : 8;
 }
+
+#if defined(__SSE2__)
+// The same for sixteen bytes in one SSE2 register (every x86-64 processor has them).
+constexpr int kWide = 16;
+int storeWide(const uchar* in, char* out)
+{
+    const __m128i y = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                                   _mm_set1_epi8(42));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), y);
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()), _mm_cmpeq_epi8(y, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(y, _mm_set1_epi8('='))));
+    const unsigned mask = unsigned(_mm_movemask_epi8(hits));
+    return mask ? std::countr_zero(mask) : 16;
+}
+#else
+constexpr int kWide = 8;
+int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
+#endif
 
 constexpr qint64 kReadBlock = 1024 * 1024;
 
 QByteArray crcHex(quint32 crc) { return QByteArray::number(crc, 16).rightJustified(8, '0'); }
+
+// The CRC32 of the next `size` bytes of `file` (to its end when `size` is negative), read in
+// blocks; nothing when they cannot all be read or `stop` was set meanwhile.
+std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bool>* stop)
+{
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    uLong crc = crc32_z(0, nullptr, 0);
+    while (size != 0) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+        const qint64 want = size < 0 ? kReadBlock : qMin(size, kReadBlock);
+        const qint64 n = file.read(block.data(), want);
+        if (n < 0 || (n == 0 && size > 0))
+            return std::nullopt;
+        if (n == 0)
+            break;
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.constData()), size_t(n));
+        if (size > 0)
+            size -= n;
+    }
+    return quint32(crc);
+}
+
+// zlib's crc32 takes about as long as the encoding itself, so a part's CRC is worked out on a
+// thread of the pool, from a reading of its own, while the part is encoded. Going out of scope
+// stops the work and waits for it.
+class BackgroundCrc {
+public:
+    BackgroundCrc(const QString& path, qint64 begin, qint64 size)
+    {
+        auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
+        result_ = promise->get_future();
+        QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
+            QFile file(path);
+            const bool ready = file.open(QIODevice::ReadOnly) && file.seek(begin);
+            promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
+        });
+    }
+    ~BackgroundCrc()
+    {
+        *stop_ = true;
+        if (result_.valid())
+            result_.wait();
+    }
+    BackgroundCrc(const BackgroundCrc&) = delete;
+    BackgroundCrc& operator=(const BackgroundCrc&) = delete;
+
+    // Waits for the CRC; call once.
+    std::optional<quint32> take() { return result_.get(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::future<std::optional<quint32>> result_;
+};
 
 } // namespace
 
@@ -75,22 +163,25 @@ char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool ends
     const uchar* const end = in + n;
     int col = column_;
     while (in < end) {
-        // In the middle of a line, away from its last place and from the data's last byte,
-        // only the four characters escaped anywhere matter: eight bytes go out at once, up to
-        // the first of them, which is written escaped.
-        if (col > 0 && col + 8 < kYencLineLength && end - in > 8) {
-            uint64_t x;
-            std::memcpy(&x, in, 8);
-            const uint64_t y = add42(x);
-            std::memcpy(out, &y, 8);
-            const uint64_t hits = escapedBytes(y);
-            if (!hits) {
-                in += 8;
-                out += 8;
-                col += 8;
+        // In the middle of a line, short of its last place and of the data's last byte, only
+        // the four characters escaped anywhere matter: up to 16 bytes go out at once, up to the
+        // first of them, which is written escaped.
+        int take = 0;
+        int at = 0;
+        if (col > 0 && end - in > kWide) {
+            take = qMin(kYencLineLength - 1 - col, kWide);
+            at = qMin(storeWide(in, out), take);
+        } else if (col > 0 && end - in > 8 && col + 8 < kYencLineLength) {
+            take = 8;
+            at = storeEight(in, out);
+        }
+        if (take > 0) {
+            if (at == take) {
+                in += take;
+                out += take;
+                col += take;
                 continue;
             }
-            const int at = std::countr_zero(hits) / 8;
             out[at] = '=';
             out[at + 1] = char(uchar(in[at] + 42 + 64));
             in += at + 1;
@@ -170,16 +261,7 @@ std::optional<quint32> yencFileCrc(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray block(kReadBlock, Qt::Uninitialized);
-    uLong crc = crc32_z(0, nullptr, 0);
-    for (;;) {
-        const qint64 n = file.read(block.data(), block.size());
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return quint32(crc);
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.constData()), size_t(n));
-    }
+    return crcOfRange(file, -1, nullptr);
 }
 
 bool yencEncodePart(const QString& path, const YencPart& part, std::optional<quint32> fileCrc,
@@ -198,7 +280,7 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
     QByteArray piece(
         kYencLineLength + 2 + YencLineEncoder::maxEncodedSize(pieceBytes), Qt::Uninitialized);
     YencLineEncoder encoder;
-    uLong crc = crc32_z(0, nullptr, 0);
+    BackgroundCrc partCrc(path, part.begin, part.size);
     qsizetype held = 0;
     qint64 left = part.size;
     while (left > 0) {
@@ -207,7 +289,6 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
             return false;
         left -= n;
         const auto* in = reinterpret_cast<const uchar*>(block.constData());
-        crc = crc32_z(crc, in, size_t(n));
         char* const start = piece.data();
         const char* end = encoder.encode(in, n, start + held, left == 0);
         const qsizetype size = end - start;
@@ -217,8 +298,9 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
         held = size - whole;
         std::memmove(start, start + whole, size_t(held));
     }
-    const std::optional<quint32> known = fileCrc           ? fileCrc
-                                         : part.total == 1 ? std::optional(quint32(crc))
-                                                           : std::nullopt;
-    return sink(yencTrailer(part, quint32(crc), known));
+    const std::optional<quint32> crc = partCrc.take();
+    if (!crc)
+        return false;
+    const std::optional<quint32> known = fileCrc ? fileCrc : part.total == 1 ? crc : std::nullopt;
+    return sink(yencTrailer(part, *crc, known));
 }
