@@ -18,6 +18,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -63,20 +64,114 @@ int storeEight(const uchar* in, char* out)
 }
 
 #if defined(__SSE2__)
-// The same for sixteen bytes in one SSE2 register (every x86-64 processor has them).
-constexpr int kWide = 16;
-int storeWide(const uchar* in, char* out)
+// The sums of sixteen bytes in an SSE2 register (every x86-64 processor has them) and the mask
+// of those to escape.
+__m128i sums(const uchar* in, unsigned* escape)
 {
     const __m128i y = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
                                    _mm_set1_epi8(42));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), y);
     const __m128i hits = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()), _mm_cmpeq_epi8(y, _mm_set1_epi8('\n'))),
         _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(y, _mm_set1_epi8('='))));
-    const unsigned mask = unsigned(_mm_movemask_epi8(hits));
-    return mask ? std::countr_zero(mask) : 16;
+    *escape = unsigned(_mm_movemask_epi8(hits));
+    return y;
 }
+
+// The same for 32 bytes in two registers: one test and one branch for both.
+constexpr int kWide = 32;
+int storeWide(const uchar* in, char* out)
+{
+    unsigned low = 0, high = 0;
+    const __m128i a = sums(in, &low);
+    const __m128i b = sums(in + 16, &high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+    const unsigned mask = low | (high << 16);
+    return mask ? std::countr_zero(mask) : 32;
+}
+
+// With SSSE3 (nearly every x86-64 processor, checked when the program runs) eight bytes go out
+// at once with their escapes and without a branch: a byte shuffle spreads the sums to their
+// places in the output, leaving a gap before each byte to escape, and an addition puts "=" in
+// each gap and adds 64 to the escaped byte. The two tables hold both for each of the 256
+// masks of escaped bytes among the eight, with the length of the output.
+struct EscapeSpread {
+    std::array<std::array<char, 16>, 256> shuffle{};
+    std::array<std::array<char, 16>, 256> add{};
+    std::array<uchar, 256> length{};
+    constexpr EscapeSpread()
+    {
+        for (int mask = 0; mask < 256; ++mask) {
+            int j = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (mask & (1 << i)) {
+                    shuffle[mask][j] = char(0x80); // a zero, made "=" by the addition
+                    add[mask][j++] = '=';
+                    add[mask][j] = 64;
+                }
+                shuffle[mask][j++] = char(i);
+            }
+            length[mask] = uchar(j);
+            for (; j < 16; ++j)
+                shuffle[mask][j] = char(0x80);
+        }
+    }
+};
+constexpr EscapeSpread kSpread;
+
+bool haveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// Writes eight bytes from the low half of `y` (sums, with `mask` the bits of those to escape);
+// returns the characters written.
+[[gnu::target("ssse3")]] inline int spreadEight(__m128i y, unsigned mask, char* out)
+{
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.shuffle[mask]));
+    const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.add[mask]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(y, shuffle), add));
+    return kSpread.length[mask];
+}
+
+// Encodes groups of 16 bytes in the middle of a line while the longest output of a group (32
+// characters) stays short of the line's last place and the data's last byte is not among them
+// (nor any byte past the data's end among the 16 read).
+[[gnu::target("ssse3")]] void spreadMiddle(const uchar*& inRef, const uchar* end, char*& outRef,
+                                           int& colRef)
+{
+    // Local copies: the stores through `out` could otherwise alias the references.
+    const uchar* in = inRef;
+    char* out = outRef;
+    int col = colRef;
+    while (col > 0 && col + 32 < kYencLineLength && end - in > 16) {
+        unsigned mask = 0;
+        const __m128i y = sums(in, &mask);
+        const int low = spreadEight(y, mask & 0xff, out);
+        const int high = spreadEight(_mm_srli_si128(y, 8), mask >> 8, out + low);
+        in += 16;
+        out += low + high;
+        col += low + high;
+    }
+    // Then groups of eight, whose output is at most 16 characters.
+    while (col > 0 && col + 16 < kYencLineLength && end - in > 16) {
+        unsigned mask = 0;
+        const __m128i y = sums(in, &mask);
+        const int n = spreadEight(y, mask & 0xff, out);
+        in += 8;
+        out += n;
+        col += n;
+    }
+    inRef = in;
+    outRef = out;
+    colRef = col;
+}
+constexpr bool kHaveSpread = true;
 #else
+constexpr bool kHaveSpread = false;
+bool haveSsse3() { return false; }
+void spreadMiddle(const uchar*&, const uchar*, char*&, int&) {}
 constexpr int kWide = 8;
 int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
 #endif
@@ -118,7 +213,7 @@ public:
         result_ = promise->get_future();
         QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
             QFile file(path);
-            const bool ready = file.open(QIODevice::ReadOnly) && file.seek(begin);
+            const bool ready = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
             promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
         });
     }
@@ -162,9 +257,12 @@ char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool ends
 {
     const uchar* const end = in + n;
     int col = column_;
+    const bool spread = kHaveSpread && haveSsse3();
     while (in < end) {
+        if (spread)
+            spreadMiddle(in, end, out, col);
         // In the middle of a line, short of its last place and of the data's last byte, only
-        // the four characters escaped anywhere matter: up to 16 bytes go out at once, up to the
+        // the four characters escaped anywhere matter: up to 32 bytes go out at once, up to the
         // first of them, which is written escaped.
         int take = 0;
         int at = 0;
@@ -259,7 +357,7 @@ QByteArray yencPartBytes(QByteArrayView file, const YencPart& part, const QStrin
 std::optional<quint32> yencFileCrc(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     return crcOfRange(file, -1, nullptr);
 }
@@ -268,7 +366,7 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
     const YencSink& sink, qsizetype pieceBytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(part.begin))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(part.begin))
         return false;
     if (!sink(yencHeader(part, file.size(), uuencodeName(path))))
         return false;
