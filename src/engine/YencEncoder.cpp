@@ -184,12 +184,14 @@ QByteArray crcHex(quint32 crc) { return QByteArray::number(crc, 16).rightJustifi
 // blocks; nothing when they cannot all be read or `stop` was set meanwhile.
 std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bool>* stop)
 {
-    QByteArray block(kReadBlock, Qt::Uninitialized);
+    // A small part needs no large block.
+    const qint64 blockSize = size < 0 ? kReadBlock : qBound<qint64>(1, size, kReadBlock);
+    QByteArray block(blockSize, Qt::Uninitialized);
     uLong crc = crc32_z(0, nullptr, 0);
     while (size != 0) {
         if (stop && stop->load(std::memory_order_relaxed))
             return std::nullopt;
-        const qint64 want = size < 0 ? kReadBlock : qMin(size, kReadBlock);
+        const qint64 want = size < 0 ? block.size() : qMin<qint64>(size, block.size());
         const qint64 n = file.read(block.data(), want);
         if (n < 0 || (n == 0 && size > 0))
             return std::nullopt;
@@ -202,9 +204,10 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bo
     return quint32(crc);
 }
 
-// zlib's crc32 takes about as long as the encoding itself, so a part's CRC is worked out on a
-// thread of the pool, from a reading of its own, while the part is encoded. Going out of scope
-// stops the work and waits for it.
+// zlib's crc32 takes about as long as the encoding itself, so a large part's CRC is worked out on
+// a thread of the pool, from a reading of its own, while the part is encoded. Going out of scope
+// stops the work and waits for it. A small part's CRC is not worth the hand-over.
+constexpr qint64 kPooledCrcSize = 256 * 1024;
 class BackgroundCrc {
 public:
     BackgroundCrc(const QString& path, qint64 begin, qint64 size)
@@ -373,12 +376,15 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
 
     // Each block read is encoded behind the unfinished line kept from the block before; the
     // piece handed on ends at the last line end and the rest moves to the front.
-    pieceBytes = qBound<qsizetype>(1, pieceBytes, kReadBlock);
+    pieceBytes = qBound<qsizetype>(1, qMin<qint64>(pieceBytes, part.size), kReadBlock);
     QByteArray block(pieceBytes, Qt::Uninitialized);
     QByteArray piece(
         kYencLineLength + 2 + YencLineEncoder::maxEncodedSize(pieceBytes), Qt::Uninitialized);
     YencLineEncoder encoder;
-    BackgroundCrc partCrc(path, part.begin, part.size);
+    std::optional<BackgroundCrc> pooledCrc;
+    if (part.size >= kPooledCrcSize)
+        pooledCrc.emplace(path, part.begin, part.size);
+    uLong crc = crc32_z(0, nullptr, 0);
     qsizetype held = 0;
     qint64 left = part.size;
     while (left > 0) {
@@ -387,6 +393,8 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
             return false;
         left -= n;
         const auto* in = reinterpret_cast<const uchar*>(block.constData());
+        if (!pooledCrc)
+            crc = crc32_z(crc, in, size_t(n));
         char* const start = piece.data();
         const char* end = encoder.encode(in, n, start + held, left == 0);
         const qsizetype size = end - start;
@@ -396,9 +404,11 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
         held = size - whole;
         std::memmove(start, start + whole, size_t(held));
     }
-    const std::optional<quint32> crc = partCrc.take();
-    if (!crc)
+    const std::optional<quint32> partCrc = pooledCrc ? pooledCrc->take() : quint32(crc);
+    if (!partCrc)
         return false;
-    const std::optional<quint32> known = fileCrc ? fileCrc : part.total == 1 ? crc : std::nullopt;
-    return sink(yencTrailer(part, *crc, known));
+    const std::optional<quint32> known = fileCrc ? fileCrc
+                                         : part.total == 1 ? partCrc
+                                                           : std::nullopt;
+    return sink(yencTrailer(part, *partCrc, known));
 }
