@@ -125,19 +125,18 @@ bool haveSsse3()
     return have;
 }
 
-// Writes eight bytes from the low half of `y` (sums, with `mask` the bits of those to escape);
-// returns the characters written.
-[[gnu::target("ssse3")]] inline int spreadEight(__m128i y, unsigned mask, char* out)
+// Writes eight bytes from the low half of `y` (sums, with `mask` the bits of those to escape):
+// kSpread.length[mask] characters.
+[[gnu::target("ssse3")]] inline void spreadEight(__m128i y, unsigned mask, char* out)
 {
     const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.shuffle[mask]));
     const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.add[mask]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(y, shuffle), add));
-    return kSpread.length[mask];
 }
 
-// Encodes groups of 16 bytes in the middle of a line while the longest output of a group (32
-// characters) stays short of the line's last place and the data's last byte is not among them
-// (nor any byte past the data's end among the 16 read).
+// Encodes groups of 16 bytes in the middle of a line, then one of eight, while their output stays
+// short of the line's last place and the data's last byte is not among them (nor any byte past
+// the data's end among the 16 read).
 [[gnu::target("ssse3")]] void spreadMiddle(const uchar*& inRef, const uchar* end, char*& outRef,
                                            int& colRef)
 {
@@ -145,23 +144,26 @@ bool haveSsse3()
     const uchar* in = inRef;
     char* out = outRef;
     int col = colRef;
-    while (col > 0 && col + 32 < kYencLineLength && end - in > 16) {
+    while (col > 0 && end - in > 16) {
         unsigned mask = 0;
         const __m128i y = sums(in, &mask);
-        const int low = spreadEight(y, mask & 0xff, out);
-        const int high = spreadEight(_mm_srli_si128(y, 8), mask >> 8, out + low);
-        in += 16;
-        out += low + high;
-        col += low + high;
-    }
-    // Then groups of eight, whose output is at most 16 characters.
-    while (col > 0 && col + 16 < kYencLineLength && end - in > 16) {
-        unsigned mask = 0;
-        const __m128i y = sums(in, &mask);
-        const int n = spreadEight(y, mask & 0xff, out);
-        in += 8;
-        out += n;
-        col += n;
+        const int low = kSpread.length[mask & 0xff];
+        const int high = kSpread.length[mask >> 8];
+        if (col + low + high < kYencLineLength) {
+            spreadEight(y, mask & 0xff, out);
+            spreadEight(_mm_srli_si128(y, 8), mask >> 8, out + low);
+            in += 16;
+            out += low + high;
+            col += low + high;
+            continue;
+        }
+        if (col + low < kYencLineLength) {
+            spreadEight(y, mask & 0xff, out);
+            in += 8;
+            out += low;
+            col += low;
+        }
+        break;
     }
     inRef = in;
     outRef = out;
