@@ -70,9 +70,11 @@ __m128i sums(const uchar* in, unsigned* escape)
 {
     const __m128i y = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
                                    _mm_set1_epi8(42));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()), _mm_cmpeq_epi8(y, _mm_set1_epi8('\n'))),
-        _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(y, _mm_set1_epi8('='))));
+    const __m128i nulOrLf = _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()),
+                                         _mm_cmpeq_epi8(y, _mm_set1_epi8('\n')));
+    const __m128i crOrEquals = _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(y, _mm_set1_epi8('=')));
+    const __m128i hits = _mm_or_si128(nulOrLf, crOrEquals);
     *escape = unsigned(_mm_movemask_epi8(hits));
     return y;
 }
@@ -129,9 +131,10 @@ bool haveSsse3()
 // kSpread.length[mask] characters.
 [[gnu::target("ssse3")]] inline void spreadEight(__m128i y, unsigned mask, char* out)
 {
-    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.shuffle[mask]));
-    const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.add[mask]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(y, shuffle), add));
+    const auto* shuffle = reinterpret_cast<const __m128i*>(kSpread.shuffle[mask].data());
+    const auto* add = reinterpret_cast<const __m128i*>(kSpread.add[mask].data());
+    const __m128i spread = _mm_shuffle_epi8(y, _mm_loadu_si128(shuffle));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(spread, _mm_loadu_si128(add)));
 }
 
 // Encodes groups of 16 bytes in the middle of a line, then one of eight, while their output stays
@@ -218,7 +221,8 @@ public:
         result_ = promise->get_future();
         QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
             QFile file(path);
-            const bool ready = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
+            const bool ready =
+                file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
             promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
         });
     }
