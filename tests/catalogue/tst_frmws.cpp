@@ -653,6 +653,40 @@ private slots:
         QCOMPARE(postingLines, 13);
     }
 
+    // While a run posts, the work refuses other work with the busy message (a download of
+    // another server's groups is no exception); once the run has finished it takes work again.
+    void busyWhilePostingRunLasts()
+    {
+        CatalogueFixture f;
+        addListGroups(f, groupNames(3, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        bool refusedDuringRun = false;
+        bool fetchRefusedDuringRun = true;
+        fake.onArticle = [&](FakeNntpServer& s, const QByteArray&) {
+            if (s.articles.size() == 2) {
+                refusedDuringRun = f.work.refusedWhileBusy();
+                fetchRefusedDuringRun = f.work.refusedWhileFetching(1);
+            }
+            return false; // answered as usual
+        };
+        f.wizard.hide();
+        f.work.doPosts(settingsFor(fake.port()));
+
+        QVERIFY(refusedDuringRun);
+        QVERIFY(!fetchRefusedDuringRun); // no catalogue is being fetched
+        QCOMPARE(fake.articles.size(), 3);
+        QVERIFY(f.prompter.calls.size() >= 1);
+        QCOMPARE(f.prompter.calls[0].kind, QStringLiteral("plain"));
+        QCOMPARE(f.prompter.calls[0].text,
+                 QStringLiteral("Ravenwire is busy.  Please wait until the work in the progress "
+                                "window has finished, or cancel it there."));
+        QVERIFY(!f.work.hasWorkInProgress());
+        f.prompter.calls.clear();
+        QVERIFY(!f.work.refusedWhileBusy());
+        QVERIFY(f.prompter.calls.isEmpty());
+        f.ws.Command6->click();
+    }
+
     // Close after a finished run shows no message; the wizard comes back; the next opening
     // starts afresh.
     void closeAfterFinishedRun()
