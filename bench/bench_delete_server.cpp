@@ -13,12 +13,12 @@
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "wizard/frmMain.h"
 
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
 #include <QApplication>

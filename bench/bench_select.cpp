@@ -19,13 +19,14 @@
 #include "servers/frmSelect.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
 #include "BenchSupport.h"
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
+#include "TestWizardLink.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,26 +48,6 @@
 #include <random>
 
 namespace {
-
-class BenchWizardLink : public WizardLink {
-public:
-    QString tag() const override { return tag_; }
-    void setTag(const QString& text) override { tag_ = text; }
-    bool newServer() const override { return newServer_; }
-    void setNewServer(bool added) override { newServer_ = added; }
-    UserParms userParms() const override { return parms_; }
-    void keepUserParms(const UserParms& parms) override { parms_ = parms; }
-    QSqlDatabase mainDatabase() const override { return db_; }
-    void setPostTo(const QString&) override {}
-    QWidget* wizardWindow() override { return &window_; }
-
-private:
-    QString tag_;
-    bool newServer_ = false;
-    UserParms parms_;
-    QSqlDatabase db_;
-    QWidget window_;
-};
 
 // Names as a large server lists them: a hierarchy, unsorted.
 QStringList groupNames(int count)
@@ -156,7 +137,7 @@ struct Room {
     SteadyClock clock;
     frmWS ws;
     ServerWork work;
-    BenchWizardLink wizard;
+    TestWizardLink wizard;
     ServerPanel panel;
 };
 

@@ -5,9 +5,9 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 #include "TimedStep.h"
 

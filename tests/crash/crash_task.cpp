@@ -12,12 +12,12 @@
 #include "FakeNntpServer.h"
 #include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "servers/SelectFixture.h"
 
 #include "catalogue/GroupDownload.h"
 #include "engine/NntpConversation.h"
 #include "engine/ServerAddress.h"
-#include "StoreShortcuts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,13 +5,13 @@
 // flags or the count it had before the task.
 #include "CrashTask.h"
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
 #include "store/GridStatements.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 

@@ -3,7 +3,9 @@
 // groups, the real server panel and progress window, and a small stand-in for the main window
 // (the WizardLink the panel and the window reach it through).
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
+#include "TestWizardLink.h"
 #include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
@@ -15,7 +17,6 @@
 #include "servers/frmSelect.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
@@ -28,30 +29,6 @@
 #include <QWindow>
 
 #include <memory>
-
-// What the window reaches of the main window: it records the group counts shown on the
-// cross-posting step.
-class TestWizardLink : public WizardLink {
-public:
-    QString tag() const override { return tag_; }
-    void setTag(const QString& text) override { tag_ = text; }
-    bool newServer() const override { return newServer_; }
-    void setNewServer(bool added) override { newServer_ = added; }
-    UserParms userParms() const override { return parms_; }
-    void keepUserParms(const UserParms& parms) override { parms_ = parms; }
-    QSqlDatabase mainDatabase() const override { return db_; }
-    void setPostTo(const QString& caption) override { postTo << caption; }
-    QWidget* wizardWindow() override { return &window; }
-
-    QStringList postTo;
-    QWidget window;
-
-private:
-    QString tag_;
-    bool newServer_ = false;
-    UserParms parms_;
-    QSqlDatabase db_;
-};
 
 struct SelectFixture {
     TempProgramDir dir;

@@ -3,9 +3,9 @@
 // taken back with it.
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/ServerStatements.h"
 
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
 #include <QSqlQuery>

@@ -3,12 +3,12 @@
 #include "store/DatabaseOpening.h"
 #include "store/DatabaseUpgrade.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
 #include "LayoutFiles.h"
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
 #include <QCoreApplication>

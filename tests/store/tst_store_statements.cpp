@@ -2,9 +2,9 @@
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/ServerStatements.h"
 
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
 #include <QSqlQuery>

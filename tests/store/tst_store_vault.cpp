@@ -3,10 +3,10 @@
 #include "store/DatabaseOpening.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
-#include "StoreShortcuts.h"
 
 #include "LayoutFiles.h"
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
 #include <QDir>

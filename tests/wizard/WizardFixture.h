@@ -3,6 +3,7 @@
 // the step checks ask for) and a scripted prompter, and a private settings store for the whole
 // test program. The test's own connection to rw.mdb arranges rows and reads them back.
 #include "ScriptedPrompter.h"
+#include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 #include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
@@ -11,7 +12,6 @@
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
-#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "store/SettingsStore.h"
