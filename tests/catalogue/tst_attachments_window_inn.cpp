@@ -1,6 +1,7 @@
 // Binary attachments as the user sends them: the real progress window (offscreen), the real
-// steady clock and a real INN on 127.0.0.1. Each file is posted by frmWS::doPosts, read back from
-// INN's spool and decoded by GNU uudecode; the bytes must be the file's, whatever its size.
+// steady clock and a real INN on 127.0.0.1. Each file is posted by ServerWork::doPosts, read
+// back from INN's spool and decoded by GNU uudecode; the bytes must be the file's, whatever its
+// size.
 #include "CatalogueFixture.h"
 #include "InnServer.h"
 #include "SpoolArticle.h"
