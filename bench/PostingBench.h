@@ -1,6 +1,7 @@
 #pragma once
 // One posting run as the user runs it, timed, for the posting benchmarks: doPosts in the real
 // progress window on the real clock, to the groups given, each in an article of its own.
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -67,13 +68,15 @@ struct BenchProgram {
     {
         createListDatabase(dir.paths(), groups);
         ws.setWizard(&wizard);
+        ws.setWork(&work);
     }
     TempProgramDir dir;
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
     QWidget wizard;
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
 };
 
 // A run to list 1 of server 1 on 127.0.0.1: one subject, this body, no delay.
@@ -107,7 +110,8 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     ScriptedPrompter& prompter = program.prompter;
     QWidget& wizard = program.wizard;
     frmWS& ws = program.ws;
-    ws.conversation().addCaCertificates(authorities);
+    ServerWork& work = program.work;
+    work.conversation().addCaCertificates(authorities);
     const PostingSettings settings = benchSettings(connection, body);
 
     // The loop's time: from the pump after the set-up of the bodies (when the window takes the
@@ -127,8 +131,8 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
             seconds = timer.nsecsElapsed() / 1e9;
     };
     wizard.hide();
-    ws.doPosts(settings);
-    const ProgramRun run{ws.session().postCount, ws.session().failCount, seconds,
+    work.doPosts(settings);
+    const ProgramRun run{work.session().postCount, work.session().failCount, seconds,
                          ws.logLineCount()};
     ws.Command6->click(); // Close, as the user ends the run
     return run;

@@ -145,6 +145,12 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
     checkListConnection();
 }
 
+void GroupDownload::loadlist()
+{
+    closeListFile();
+    import_.loadlist();
+}
+
 void GroupDownload::closeListFile()
 {
     listFile_.close();
@@ -318,6 +324,5 @@ void GroupDownload::writeListData(const QByteArray& data)
     if (!listEnds || s.aborted)
         return;
     s.download.listComplete = true;
-    closeListFile();
-    import_.loadlist();
+    loadlist();
 }

@@ -46,19 +46,12 @@ GroupImport::GroupImport(NntpConversation& conv, NntpDisplay& display, Prompter&
 {
 }
 
-void GroupImport::closeListFile()
-{
-    listFile_.close();
-    conv_.s.download.listFileNo = -9999;
-}
-
 void GroupImport::loadlist()
 {
     NntpSession& s = conv_.s;
     s.download.importing = true;
     display_.setTitle(QStringLiteral("Importing Groups into DB..."));
     pump_.pump();
-    closeListFile();
     display_.showProgressBar();
 
     QString failure;
@@ -90,7 +83,6 @@ void GroupImport::loadlist()
         conv_.failureCleanup(4);
         return;
     }
-    closeListFile();
     display_.closeWindow();
     prompter_.info(QStringLiteral("Ravenwire."),
                    QStringLiteral("Done updating the RW Database with ") + QStringLiteral(" ")

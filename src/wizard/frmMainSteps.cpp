@@ -155,7 +155,7 @@ void frmMain::buildStep0()
 void frmMain::buildStep1()
 {
     auto* layout = frameLayout(step[1]);
-    panel = new ServerPanel(*this, paths_, prompter_, pump_, ws_, step[1]);
+    panel = new ServerPanel(*this, paths_, prompter_, pump_, work_, step[1]);
     layout->addWidget(panel);
 }
 

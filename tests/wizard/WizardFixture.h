@@ -4,6 +4,7 @@
 // test program. The test's own connection to rw.mdb arranges rows and reads them back.
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -44,9 +45,12 @@ struct WizardFixture {
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    // The one progress window, as the program makes it.
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    // The one progress window and the work it shows, as the program makes them.
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
     std::unique_ptr<frmMain> w;
+
+    WizardFixture() { ws.setWork(&work); }
 
     ~WizardFixture()
     {
@@ -57,7 +61,7 @@ struct WizardFixture {
     // Builds the window as the program does, without its start-up.
     void build()
     {
-        w = std::make_unique<frmMain>(dir.paths(), prompter, pump, ws);
+        w = std::make_unique<frmMain>(dir.paths(), prompter, pump, work);
         ws.setWizard(w.get());
     }
 

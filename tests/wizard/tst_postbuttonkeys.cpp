@@ -81,7 +81,7 @@ private slots:
                              "done"});
         QVERIFY(f.ws.isVisible());
         QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
-        QVERIFY(!f.ws.session().aborted);
+        QVERIFY(!f.work.session().aborted);
         // The keys went to the progress window, to a control other than Cancel.
         QVERIFY(focusedDuringRun);
         QCOMPARE(focusedDuringRun->window(), &f.ws);

@@ -1,0 +1,119 @@
+#include "catalogue/ServerWork.h"
+
+#include "common/EventPump.h"
+#include "common/Prompter.h"
+#include "engine/NntpDisplay.h"
+#include "engine/PostingRun.h"
+#include "engine/PostingSettings.h"
+#include "store/DatabaseConnection.h"
+
+namespace {
+const QString kTitle = QStringLiteral("Ravenwire");
+} // namespace
+
+ServerWork::ServerWork(NntpDisplay& display, Prompter& prompter, EventPump& pump,
+                       const Clock& clock, const ProgramPaths& paths)
+    : display_(display), prompter_(prompter), pump_(pump), paths_(paths),
+      conv_(display, prompter, pump, clock), download_(conv_, display, prompter, pump, paths)
+{
+}
+
+ServerWork::~ServerWork()
+{
+    download_.closeListFile();
+}
+
+void ServerWork::doPosts(const PostingSettings& settings)
+{
+    // Opened before the run starts: the opening resets fields (postNews, gettingGroups) that
+    // the run then sets. A window still open from earlier work is reset the same way.
+    display_.showWindowAfresh();
+    ::doPosts(conv_, settings, paths_);
+}
+
+void ServerWork::showWindowForDownload()
+{
+    if (display_.isOpen())
+        display_.closeWindow();
+    display_.showWindow();
+    pump_.pump();
+}
+
+void ServerWork::downloadGroups(const QString& host, const ServerConnection& connection,
+                                const QString& user, const QString& pass, qint16 theServerID,
+                                qint16 timeout, NntpConversation::TrustKeeper keepTrust)
+{
+    download_.downloadGroups(host, connection, user, pass, theServerID, timeout,
+                             std::move(keepTrust));
+}
+
+bool ServerWork::hasWorkInProgress() const
+{
+    const NntpSession& s = conv_.s;
+    return display_.isOpen() && !s.aborted
+           && (s.gettingGroups || s.download.importing || s.postNews);
+}
+
+void ServerWork::tellBusy()
+{
+    prompter_.plain(kTitle,
+                    QStringLiteral("Ravenwire is busy.  Please wait until the work in the progress "
+                                   "window has finished, or cancel it there."));
+}
+
+bool ServerWork::refusedWhileBusy()
+{
+    if (!hasWorkInProgress())
+        return false;
+    tellBusy();
+    return true;
+}
+
+bool ServerWork::refusedWhileFetching(int serverID)
+{
+    const NntpSession& s = conv_.s;
+    if (!hasWorkInProgress() || !s.gettingGroups || s.download.serverID != serverID)
+        return false;
+    tellBusy();
+    return true;
+}
+
+void ServerWork::cancel()
+{
+    NntpSession& s = conv_.s;
+    // The work stops at once: the server's answer to QUIT, or its close after it, is no answer to
+    // the work in hand (it would cut a download's list off, or fail the post in flight).
+    s.aborted = true;
+    conv_.send("QUIT\r\n");
+    for (int i = 0; i < 4; ++i)
+        pump_.pump();
+    if (!s.postDB.isEmpty()) {
+        closeConnection(s.postDB);
+        s.postDB.clear();
+    }
+    conv_.ws().close();
+    s.aborted = true;
+    if (s.postNews)
+        prompter_.info(kTitle, QStringLiteral("Posting Cancelled By User.  A total of ")
+                                   + QStringLiteral(" ") + QString::number(s.answeredPostCount())
+                                   + QStringLiteral(" were posted."));
+    display_.showWizard();
+    display_.closeWindow();
+}
+
+void ServerWork::windowOpening()
+{
+    NntpSession& s = conv_.s;
+    download_.closeListFile();
+    s.postCount = 0;
+    s.download.groupCount = 0;
+    s.gettingGroups = false;
+    s.postNews = false;
+}
+
+void ServerWork::windowClosing()
+{
+    download_.closeListFile();
+    conv_.s.aborted = true;
+    conv_.ws().close();
+}
