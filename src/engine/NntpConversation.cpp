@@ -392,6 +392,7 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     if (v.endsWait) {
         s.replyReceived = true;
         s.post.replyFailed = v.countsFailure;
+        s.post.lastReply = line;
         if (textRequested)
             s.post.articleAnswered = true;
     }

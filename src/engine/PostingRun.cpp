@@ -8,15 +8,19 @@
 #include "engine/ArticleContent.h"
 #include "engine/ArticleWriter.h"
 #include "engine/Attachments.h"
+#include "engine/MessageIds.h"
 #include "engine/MimeMarking.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 #include "engine/PostingSettings.h"
+#include "engine/YencEncoder.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QtMath>
 
@@ -109,14 +113,45 @@ struct Post {
     QString subject;
     QByteArray body;      // with its CR LF
     QByteArray mimeLines; // the MIME lines of the body, with their CR LF; usually none
+    QByteArray messageIdDomain; // empty: the articles get no Message-ID of the program's own
 };
 
-void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjectLine)
+// `number` zero-padded to the width of `total`, so that readers sort the parts right.
+QByteArray padded(int number, int total)
+{
+    return QByteArray::number(number).rightJustified(QByteArray::number(total).size(), '0');
+}
+
+// A new Message-ID for an article of the post, or nothing when the run gives none.
+QByteArray articleMessageId(const Post& post)
+{
+    return post.messageIdDomain.isEmpty() ? QByteArray() : newMessageId(post.messageIdDomain);
+}
+
+void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjectLine,
+                  const QByteArray& messageId = {})
 {
     out.beginArticle();
+    if (!messageId.isEmpty())
+        out.write("Message-ID: " + messageId + "\r\n");
     out.write("From: " + post.fromLine);
     out.write("Newsgroups: " + post.newsgroups);
     out.write(subjectLine);
+}
+
+// A server that refuses an article because it holds one of the same Message-ID already says
+// so in its reply; the log names the article.
+void reportRefusedId(NntpConversation& conv, Reply reply, const QByteArray& messageId)
+{
+    const NntpSession& s = conv.s;
+    if (messageId.isEmpty() || reply != Reply::Arrived || !s.post.replyFailed)
+        return;
+    const QByteArray line = s.post.lastReply.toLower();
+    if (line.startsWith("435") || line.contains("duplicate"))
+        conv.display().addLogLine(QStringLiteral("WARNING [DUPLICATE MESSAGE-ID]: the server "
+                                                 "holds an article ")
+                                  + QString::fromLatin1(messageId)
+                                  + QStringLiteral(" already and refused this one"));
 }
 
 // The post's own article. POST is answered before the text goes out: a server that refuses
@@ -125,22 +160,69 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const MimeMarking&
                   const Post& post, bool withAttachments, qsizetype recordCount)
 {
     NntpSession& s = conv.s;
+    const int total = s.attachments.attachmentsPerPost + 1;
     const QByteArray partTag =
-        withAttachments ? "   [1/" + QByteArray::number(s.attachments.attachmentsPerPost + 1) + "]"
-                        : QByteArray();
+        !withAttachments ? QByteArray()
+        : s.attachments.yencParts
+            ? "   [" + padded(1, total) + "/" + QByteArray::number(total) + "]"
+            : "   [1/" + QByteArray::number(total) + "]";
     Reply reply;
+    const QByteArray messageId = articleMessageId(post);
     const bool sent = requestPost(conv, out, reply);
     if (sent) {
-        writeHeaders(out, post, mime.subjectLine(post.subject, partTag) + post.mimeLines + "\r\n");
+        writeHeaders(out, post, mime.subjectLine(post.subject, partTag) + post.mimeLines + "\r\n",
+                     messageId);
         out.write(post.body);
     }
     conv.display().addLogLine(QStringLiteral("    Subject: ") + post.subject);
     conv.display().setStatus(postedCaption(s, recordCount));
     if (!sent)
         return reply;
-    if (withAttachments)
-        return endArticle(conv, out, {"\r\n", ".\r\n"});
-    return endArticle(conv, out, {"\r\n.\r\n"});
+    reply = withAttachments ? endArticle(conv, out, {"\r\n", ".\r\n"})
+                            : endArticle(conv, out, {"\r\n.\r\n"});
+    reportRefusedId(conv, reply, messageId);
+    return reply;
+}
+
+// Sends the file at index `att` as yEnc parts, one article each, and keeps what went out for
+// the run's NZB file. A missing reply ends the file there.
+Reply postYencFile(NntpConversation& conv, ArticleWriter& out, const MimeMarking& mime,
+                   const Post& post, int att, const QByteArray& fileTag)
+{
+    NntpSession& s = conv.s;
+    const QString path = s.attachments.attachmentPaths.value(att);
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    const qint64 partSize = s.attachments.yencPartSize;
+    const int parts = yencPartCount(size, partSize);
+    // A file of one part gets its CRC from the encoding of that part.
+    const std::optional<quint32> fileCrc =
+        parts > 1 ? yencFileCrc(path) : std::optional<quint32>();
+    PostedFile posted;
+    posted.poster = QString::fromUtf8(post.fromLine.chopped(2));
+    posted.date = QDateTime::currentSecsSinceEpoch();
+    posted.groups = QString::fromUtf8(post.newsgroups.chopped(2)).split(QLatin1Char(','));
+    Reply reply = Reply::Arrived;
+    for (int p = 1; p <= parts && reply == Reply::Arrived; ++p) {
+        const QByteArray tail = fileTag + " - \"" + info.fileName().toUtf8() + "\" yEnc ("
+                                + padded(p, parts) + "/" + QByteArray::number(parts) + ")";
+        if (p == 1)
+            posted.subject = post.subject + QString::fromUtf8(tail);
+        PostedSegment segment;
+        segment.number = p;
+        segment.messageId = articleMessageId(post);
+        if (!requestPost(conv, out, reply))
+            break;
+        writeHeaders(out, post, mime.subjectLine(post.subject, tail) + "\r\n", segment.messageId);
+        sendYencPart(conv, out, path, yencPart(size, p, partSize), fileCrc);
+        segment.bytes = out.written();
+        reply = endArticle(conv, out, {".\r\n"});
+        segment.accepted = reply == Reply::Arrived && !s.post.replyFailed;
+        reportRefusedId(conv, reply, segment.messageId);
+        posted.segments.append(segment);
+    }
+    s.attachments.postedFiles.append(posted);
+    return reply;
 }
 
 // The attachment articles of a post, the files taken in turn from index `att` on. A missing
@@ -157,7 +239,11 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, MimeMarking& m
         conv.display().addLogLine(QStringLiteral(" > Posting Attachment: ")
                                   + s.attachments.attachmentPaths.value(att));
         Reply reply;
-        if (requestPost(conv, out, reply)) {
+        if (s.attachments.yencParts) {
+            const int n = s.attachments.attachmentsPerPost + 1;
+            reply = postYencFile(conv, out, mime, post, att,
+                                 "   [" + padded(k + 1, n) + "/" + total + "]");
+        } else if (requestPost(conv, out, reply)) {
             const QByteArray tail = "   [" + QByteArray::number(k + 1) + "/" + total + "]";
             const QByteArray mimeLines =
                 s.attachments.encodeAttachments
@@ -476,6 +562,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         const MimeMarking::Body body = mime.body(getBody(s));
         post.body = body.text + "\r\n";
         post.mimeLines = body.headerLines;
+        if (settings.withMessageIds())
+            post.messageIdDomain = messageIdDomain(settings.email);
         ++s.postCount;
         s.post.articleGroups = s.postCount - countBefore;
         s.post.postFailed = false;
