@@ -315,18 +315,6 @@ bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag)
     return q.exec() && q.numRowsAffected() == 1;
 }
 
-int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow)
-{
-    for (int row = qMax(0, fromRow);; ++row) {
-        while (row >= model.rowCount() && model.canFetchMore())
-            model.fetchMore();
-        if (row >= model.rowCount())
-            return -1;
-        if (keywordMatches(model.data(model.index(row, kGroupNameColumn)).toString(), text))
-            return row;
-    }
-}
-
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
                      int* changed)
 {
@@ -383,12 +371,6 @@ bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count)
     return true;
 }
 
-bool clearListFlags(QSqlDatabase& db, int serverID, int slot)
-{
-    QString error;
-    return clearListFlags(db, serverID, slot, error);
-}
-
 bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error)
 {
     const QString flag = slotColumn(slot, "");
@@ -399,12 +381,6 @@ bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error)
     const QString sql =
         QStringLiteral("UPDATE tblMaster SET %1 = 'N' WHERE ServerID = ? AND %1 = 'Y'").arg(flag);
     return execForServer(db, sql, serverID, error);
-}
-
-bool deleteServerGroups(QSqlDatabase& db, int serverID)
-{
-    QString error;
-    return deleteServerGroups(db, serverID, error);
 }
 
 bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error)

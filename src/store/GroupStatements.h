@@ -91,10 +91,6 @@ bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, 
 // Sets the flag of list `slot` of the one group row whose key is `rowID` to `flag` ("Y"/"N").
 bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag);
 
-// The first row at or after `fromRow` of a selection model whose group name matches `text`
-// (keywordMatches), fetching further rows as needed; -1 when there is none.
-int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow);
-
 // Sets the flag of list `slot` to "Y" in the server's groups that match `keyword` ("<All>":
 // every group). `changed` gets the number of rows set (those that had "Y" already are left).
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
@@ -109,14 +105,11 @@ bool unselectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& 
 // The number of the server's groups whose flag of list `slot` is "Y".
 bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count);
 
-// Sets the flag of list `slot` to "N" in every server group flagged "Y" (list deletion).
-bool clearListFlags(QSqlDatabase& db, int serverID, int slot);
-// The same; on failure `error` names the cause.
+// Sets the flag of list `slot` to "N" in every server group flagged "Y" (list deletion). On
+// failure `error` names the cause.
 bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error);
 
-// Deletes every group row of the server.
-bool deleteServerGroups(QSqlDatabase& db, int serverID);
-// The same; on failure `error` names the cause.
+// Deletes every group row of the server; on failure `error` names the cause.
 bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error);
 // The same, with `meanwhile` called again and again while the engine works on the rows (every
 // kEngineStepsBetweenCalls of its steps, some thousands of rows): a caller repaints there. It

@@ -17,6 +17,7 @@
 #include "catalogue/GroupDownload.h"
 #include "engine/NntpConversation.h"
 #include "engine/ServerAddress.h"
+#include "StoreShortcuts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

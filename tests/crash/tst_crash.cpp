@@ -10,6 +10,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 

@@ -465,3 +465,4 @@ private slots:
 
 QTEST_MAIN(TestSelectionGrid)
 #include "tst_frmselect_grid.moc"
+#include "StoreShortcuts.h"

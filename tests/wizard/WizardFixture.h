@@ -11,6 +11,7 @@
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "store/SettingsStore.h"

@@ -248,3 +248,4 @@ private slots:
 
 QTEST_MAIN(TestWizardRun)
 #include "tst_wizardrun.moc"
+#include "StoreShortcuts.h"
