@@ -21,16 +21,6 @@
 namespace {
 const QString kPostDB = QStringLiteral("rwPostDB");
 
-QByteArray headerValue(const QByteArray& article, const QByteArray& name)
-{
-    for (const QByteArray& line : article.split('\n')) {
-        if (line.trimmed().isEmpty())
-            break;
-        if (line.startsWith(name + ": "))
-            return line.mid(name.size() + 2).trimmed();
-    }
-    return {};
-}
 } // namespace
 
 class TestYencRun : public QObject {
@@ -108,18 +98,18 @@ private slots:
 
         QCOMPARE(server.articles.size(), 1 + 5 + 1);
         QCOMPARE(f.conv.s.failCount, 0);
-        QCOMPARE(headerValue(server.articles[0], "Subject"), QByteArray("Files   [1/3]"));
+        QCOMPARE(headerOf(server.articles[0], "Subject"), QByteArray("Files   [1/3]"));
         QSet<QByteArray> ids;
         for (const QByteArray& article : server.articles) {
             QVERIFY(article.startsWith("Message-ID: <"));
-            const QByteArray id = headerValue(article, "Message-ID");
+            const QByteArray id = headerOf(article, "Message-ID");
             QVERIFY(id.endsWith("@example.com>"));
             ids.insert(id);
         }
         QCOMPARE(ids.size(), server.articles.size());
         for (int p = 1; p <= 5; ++p) {
             const QByteArray& article = server.articles[p];
-            QCOMPARE(headerValue(article, "Subject"),
+            QCOMPARE(headerOf(article, "Subject"),
                      "Files   [2/3] - \"a big.bin\" yEnc (" + QByteArray::number(p) + "/5)");
             const YencPart part = yencPart(big.size(), p, 1000);
             const QByteArray expected = yencPartBytes(big, part, "a big.bin");
@@ -128,7 +118,7 @@ private slots:
             QCOMPARE(body.left(body.lastIndexOf("=yend")), expected.left(expected.lastIndexOf("=yend")));
             QVERIFY(body.contains(" crc32="));
         }
-        QCOMPARE(headerValue(server.articles[6], "Subject"),
+        QCOMPARE(headerOf(server.articles[6], "Subject"),
                  QByteArray("Files   [3/3] - \"b empty.bin\" yEnc (1/1)"));
 
         // The parts are kept for the NZB file, with the Message-IDs that went out.
@@ -142,7 +132,7 @@ private slots:
             QCOMPARE(files[0].segments[p].number, p + 1);
             QVERIFY(files[0].segments[p].accepted);
             QCOMPARE(files[0].segments[p].messageId,
-                     headerValue(server.articles[p + 1], "Message-ID"));
+                     headerOf(server.articles[p + 1], "Message-ID"));
             // Headers and encoded text: more than the part's bytes, less than twice them.
             const qint64 partBytes = yencPart(big.size(), p + 1, 1000).size;
             QVERIFY(files[0].segments[p].bytes > partBytes + 100);
@@ -161,8 +151,8 @@ private slots:
         FakeNntpServer server;
         // Up to six attachments a post: two posts would be needed, one list group has one.
         run(f, server, att.path(), 6, 1);
-        QCOMPARE(headerValue(server.articles[0], "Subject"), QByteArray("Files   [1/7]"));
-        QCOMPARE(headerValue(server.articles[1], "Subject"),
+        QCOMPARE(headerOf(server.articles[0], "Subject"), QByteArray("Files   [1/7]"));
+        QCOMPARE(headerOf(server.articles[1], "Subject"),
                  QByteArray("Files   [2/7] - \"f0.bin\" yEnc (1/1)"));
 
         PostingFixture g;
@@ -171,10 +161,10 @@ private slots:
         QVERIFY(writeFile(one.path() + "/big.bin", randomBytes(120, 2)));
         run(g, other, one.path(), 1, 1);
         QCOMPARE(other.articles.size(), 121);
-        QCOMPARE(headerValue(other.articles[0], "Subject"), QByteArray("Files   [1/2]"));
-        QCOMPARE(headerValue(other.articles[7], "Subject"),
+        QCOMPARE(headerOf(other.articles[0], "Subject"), QByteArray("Files   [1/2]"));
+        QCOMPARE(headerOf(other.articles[7], "Subject"),
                  QByteArray("Files   [2/2] - \"big.bin\" yEnc (007/120)"));
-        QCOMPARE(headerValue(other.articles[120], "Subject"),
+        QCOMPARE(headerOf(other.articles[120], "Subject"),
                  QByteArray("Files   [2/2] - \"big.bin\" yEnc (120/120)"));
     }
 
@@ -190,7 +180,7 @@ private slots:
         server.onArticle = [&](FakeNntpServer& srv, const QByteArray& article) {
             if (!article.contains("yEnc (2/3)"))
                 return false;
-            refusedId = headerValue(article, "Message-ID");
+            refusedId = headerOf(article, "Message-ID");
             srv.send("441 435 Duplicate\r\n");
             return true;
         };
@@ -226,7 +216,7 @@ private slots:
         doPosts(f.conv, f.settings, f.dir.paths());
         QCOMPARE(server.articles.size(), 1);
         QVERIFY(server.articles[0].startsWith("Message-ID: <"));
-        QVERIFY(headerValue(server.articles[0], "Message-ID").endsWith("@ravenwire.invalid>"));
+        QVERIFY(headerOf(server.articles[0], "Message-ID").endsWith("@ravenwire.invalid>"));
         QVERIFY(server.articles[0].contains("\r\nFrom: poster@localhost\r\nNewsgroups: alt.one\r\n"
                                             "Subject: Test subject\r\n\r\n"));
     }
