@@ -365,6 +365,11 @@ void NntpConversation::judgeStartOfLine(QByteArrayView line)
 
 void NntpConversation::handleReplyLine(const QByteArray& line)
 {
+    if (s.arrival.active) {
+        s.arrival.replies.append(line);
+        s.arrival.answered = s.arrival.replies.size() >= s.arrival.expected;
+        return;
+    }
     // Whether the server had asked for the article's text before this line.
     const bool textRequested = s.post.articleWanted;
     const ReplyTable::Verdict v = ReplyTable::judgeReplyLine(line, s.inPostLoop);

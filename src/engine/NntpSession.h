@@ -57,6 +57,15 @@ struct AttachmentState {
     QList<PostedFile> postedFiles;
 };
 
+// The arrival check after a run: the replies to one batch of STAT commands, taken aside from
+// the reply table while it waits for them.
+struct ArrivalCheckState {
+    bool active = false;
+    qsizetype expected = 0;
+    QList<QByteArray> replies;
+    bool answered = false; // every reply of the batch has come
+};
+
 // The group download and its import.
 struct GroupDownloadState {
     qint32 serverID = 0; // the server whose catalogue is fetched
@@ -100,6 +109,7 @@ struct NntpSession {
     PostExchange post;
     ArticleContentState content;
     AttachmentState attachments;
+    ArrivalCheckState arrival;
     GroupDownloadState download;
 
     // The groups of the posts the server has answered: a post still in flight is left out

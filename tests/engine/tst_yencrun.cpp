@@ -21,6 +21,32 @@
 namespace {
 const QString kPostDB = QStringLiteral("rwPostDB");
 
+// A server that takes articles and loses some silently: it answers 240, then STAT 430 for
+// the lost ones. `lose` decides for each article it takes.
+void loseSilently(FakeNntpServer& server, QSet<QByteArray>& lost,
+                  std::function<bool(const QByteArray& article)> lose)
+{
+    server.onArticle = [&lost, lose](FakeNntpServer& srv, const QByteArray& article) {
+        if (lose(article))
+            lost.insert(headerOf(article, "Message-ID"));
+        srv.send("240 article posted ok\r\n");
+        return true;
+    };
+    server.onCommand = [&lost](FakeNntpServer& srv, const QByteArray& line) {
+        if (!line.startsWith("STAT "))
+            return false;
+        const QByteArray id = line.mid(5);
+        srv.send(lost.contains(id) ? "430 no such article\r\n"
+                                   : "223 0 " + id + " article exists\r\n");
+        return true;
+    };
+}
+
+QStringList summaryOf(const RecordingDisplay& display)
+{
+    return display.log.mid(display.log.size() - 10);
+}
+
 } // namespace
 
 class TestYencRun : public QObject {
@@ -203,6 +229,129 @@ private slots:
         QVERIFY(nzb.contains(segments[2].messageId.mid(1, segments[2].messageId.size() - 2)));
     }
 
+    // A part lost once is posted again with a new Message-ID and found at the second check;
+    // the NZB holds the new Message-ID; the re-post counts in no total of the run.
+    void lostPartIsPostedAgain()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(3000, 4)));
+        PostingFixture f;
+        f.settings.checkArrival = true;
+        FakeNntpServer server;
+        QSet<QByteArray> lost;
+        int part2 = 0;
+        loseSilently(server, lost, [&part2](const QByteArray& article) {
+            return article.contains("yEnc (2/3)") && ++part2 == 1;
+        });
+        run(f, server, att.path(), 1, 1000);
+
+        QCOMPARE(server.articles.size(), 5);
+        QCOMPARE(lost.size(), 1);
+        const QByteArray lostId = *lost.begin();
+        const QByteArray newId = headerOf(server.articles[4], "Message-ID");
+        QVERIFY(server.articles[4].contains("yEnc (2/3)"));
+        QVERIFY(newId != lostId);
+        QCOMPARE(bodyOf(server.articles[4]), bodyOf(server.articles[2]));
+        QCOMPARE(server.commands.count("STAT " + lostId), 1);
+        QCOMPARE(server.commands.count("STAT " + newId), 1);
+        int stats = 0;
+        for (const QByteArray& c : server.commands)
+            stats += c.startsWith("STAT ");
+        QCOMPARE(stats, 4 + 1);
+
+        const QStringList& log = f.display.log;
+        QVERIFY(log.contains("Checking that the server holds the 4 articles posted..."));
+        QVERIFY(log.contains("The server holds 3 of 4 articles."));
+        QVERIFY(log.contains("    Missing: " + QString::fromLatin1(lostId)));
+        QVERIFY(log.contains(" > Posting again as " + QString::fromLatin1(newId)));
+        QVERIFY(log.contains("The server holds 1 of 1 articles posted again."));
+        const QStringList summary = summaryOf(f.display);
+        QCOMPARE(summary.mid(3, 5), (QStringList{"   Total Posting Attempts  :     1",
+                                                 "   Total Posting Successes : 1",
+                                                 "   Total Posting Failures  :     0",
+                                                 "   Re-posted: 1", "   Still missing: 0"}));
+        const PostedFile& file = f.conv.s.attachments.postedFiles.at(0);
+        QCOMPARE(file.segments.at(1).messageId, newId);
+        QVERIFY(file.segments.at(1).accepted);
+        const QByteArray nzb = nzbDocument(f.conv.s.attachments.postedFiles);
+        QVERIFY(nzb.contains(newId.mid(1, newId.size() - 2)));
+        QVERIFY(!nzb.contains(lostId.mid(1, lostId.size() - 2)));
+    }
+
+    // A server that loses every copy: the tries run out, the article is still missing and
+    // left out of the NZB; the post's own article is checked and posted again too.
+    void triesRunOut_data()
+    {
+        QTest::addColumn<int>("tries");
+        QTest::newRow("one try") << 1;
+        QTest::newRow("two tries") << 2;
+        QTest::newRow("three tries") << 3;
+    }
+    void triesRunOut()
+    {
+        QFETCH(int, tries);
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(1500, 6)));
+        PostingFixture f;
+        f.settings.checkArrival = true;
+        f.settings.checkTries = tries;
+        FakeNntpServer server;
+        QSet<QByteArray> lost;
+        loseSilently(server, lost, [](const QByteArray& article) {
+            return article.contains("yEnc (1/2)") || !article.contains("yEnc");
+        });
+        run(f, server, att.path(), 1, 1000);
+
+        QCOMPARE(server.articles.size(), 3 + 2 * tries);
+        const QStringList summary = summaryOf(f.display);
+        QCOMPARE(summary.at(3), QStringLiteral("   Total Posting Attempts  :     1"));
+        QCOMPARE(summary.at(6), "   Re-posted: " + QString::number(2 * tries));
+        QCOMPARE(summary.at(7), QStringLiteral("   Still missing: 2"));
+        QCOMPARE(f.display.log.count("The server holds 1 of 3 articles."), 1);
+        QCOMPARE(f.display.log.count("The server holds 0 of 2 articles posted again."), tries);
+        const PostedFile& file = f.conv.s.attachments.postedFiles.at(0);
+        QVERIFY(!file.segments.at(0).accepted);
+        QVERIFY(file.segments.at(1).accepted);
+        const QByteArray nzb = nzbDocument(f.conv.s.attachments.postedFiles);
+        QCOMPARE(nzb.count("<segment "), 1);
+    }
+
+    // More articles than one batch of STAT commands: every one is asked for, in two batches,
+    // and all are found.
+    void manyArticlesInBatches()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(150, 7)));
+        PostingFixture f;
+        f.settings.checkArrival = true;
+        FakeNntpServer server;
+        QSet<QByteArray> lost;
+        loseSilently(server, lost, [](const QByteArray&) { return false; });
+        run(f, server, att.path(), 1, 1);
+        QCOMPARE(server.articles.size(), 151);
+        int stats = 0;
+        for (const QByteArray& c : server.commands)
+            stats += c.startsWith("STAT ");
+        QCOMPARE(stats, 151);
+        QVERIFY(f.display.log.contains("The server holds 151 of 151 articles."));
+        QCOMPARE(summaryOf(f.display).mid(6, 2),
+                 (QStringList{"   Re-posted: 0", "   Still missing: 0"}));
+    }
+
+    // Without the check nothing is asked and the summary keeps its lines.
+    void noCheckNoStat()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(1500, 6)));
+        PostingFixture f;
+        FakeNntpServer server;
+        run(f, server, att.path(), 1, 1000);
+        for (const QByteArray& c : server.commands)
+            QVERIFY(!c.startsWith("STAT "));
+        for (const QString& line : f.display.log)
+            QVERIFY(!line.startsWith("   Re-posted") && !line.startsWith("   Still missing"));
+    }
+
     // The arrival check alone gives uuencoded runs their Message-IDs too; a From address
     // without a usable domain gets ravenwire.invalid.
     void checkAloneGivesMessageIds()
@@ -212,6 +361,8 @@ private slots:
         f.settings.email = "poster@localhost";
         f.settings.checkArrival = true;
         FakeNntpServer server;
+        QSet<QByteArray> lost;
+        loseSilently(server, lost, [](const QByteArray&) { return false; });
         f.settings.connection.port = server.port();
         doPosts(f.conv, f.settings, f.dir.paths());
         QCOMPARE(server.articles.size(), 1);
