@@ -183,18 +183,9 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
             display_.addLogLine(QStringLiteral("  password ")
                                 + QString(pass.size(), QLatin1Char('*')));
 
-        const qint64 start = clock_.nowMs();
-        for (;;) {
-            const qint64 elapsed = clock_.nowMs() - start;
-            if (s.aborted || elapsed >= qint64(timeout) * 1000
-                || ws_->state() == QAbstractSocket::ConnectedState)
-                break;
-            const qint64 secs = qRound64(elapsed / 1000.0);
-            display_.setStatus(QStringLiteral("Connecting to host ")
-                               + (secs ? QString::number(secs) : QString())
-                               + QStringLiteral(" seconds"));
-            pump_.idle();
-        }
+        waitShowingSeconds(
+            QStringLiteral("Connecting to host "),
+            [this] { return ws_->state() == QAbstractSocket::ConnectedState; }, timeout);
 
         if (s.aborted)
             return LogOnOutcome::Aborted;
@@ -277,6 +268,21 @@ void NntpConversation::waitFor(const bool& flag, int seconds)
     const qint64 end = clock_.nowMs() + qint64(seconds) * 1000;
     while (!flag && !s.aborted && isConnected() && clock_.nowMs() < end)
         pump_.idle();
+}
+
+void NntpConversation::waitShowingSeconds(const QString& caption,
+                                          const std::function<bool()>& done, int seconds)
+{
+    const qint64 start = clock_.nowMs();
+    for (;;) {
+        const qint64 elapsed = clock_.nowMs() - start;
+        if (s.aborted || elapsed >= qint64(seconds) * 1000 || done())
+            break;
+        const qint64 secs = qRound64(elapsed / 1000.0);
+        display_.setStatus(caption + (secs ? QString::number(secs) : QString())
+                           + QStringLiteral(" seconds"));
+        pump_.idle();
+    }
 }
 
 void NntpConversation::wait(int seconds)

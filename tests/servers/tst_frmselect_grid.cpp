@@ -3,6 +3,7 @@
 // places kept while flags change, the find, names stored as bytes, and the keyword statements
 // over a server that fills the table.
 #include "SelectFixture.h"
+#include "StoreShortcuts.h"
 
 #include <QProxyStyle>
 #include <QRegularExpression>
@@ -465,4 +466,3 @@ private slots:
 
 QTEST_MAIN(TestSelectionGrid)
 #include "tst_frmselect_grid.moc"
-#include "StoreShortcuts.h"

@@ -68,11 +68,7 @@ int addPinnedServer(PanelFixture& f, const QString& pin)
 class TestServerEditor : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void addModeWindow()
     {

@@ -91,11 +91,7 @@ private:
 class TestServerPanel : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void noServerDisablesTheirButtonsAndListAdd()
     {

@@ -48,11 +48,7 @@ int pageCount(QSqlDatabase& db)
 class TestServerPanelInn : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void serverAndListFromStartToEnd()
     {

@@ -1,10 +1,15 @@
 #pragma once
 // Shortcuts the tests and benchmarks take over the store's statements when they arrange rows:
 // the same statements with the error text dropped, a server row made from five texts, and the
-// find over a plain selection model. The program itself always asks for the error.
+// selection grid's order as one plain query model with a find over it. The program itself
+// always asks for the error, and its grid reads a screen at a time (SelectionGridModel).
+#include "store/DatabaseConnection.h"
+#include "store/GroupSql.h"
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 
 namespace ServerStatements {
@@ -82,6 +87,36 @@ inline bool deleteServerGroups(QSqlDatabase& db, int serverID)
 {
     QString error;
     return deleteServerGroups(db, serverID, error);
+}
+
+// The selection grid's statement as one plain query model: the benchmarks' reference and the
+// order's plain statement.
+// Sets `model` to the selection grid's rows of the server for list `slot`: the slot's flag as
+// "Selected", Details as "Group Name" (as shown, groupNameText) and the row's key as "ID" (for
+// setGroupFlag; the grid hides it), list members first ("Y", then "N", then no value), each
+// part by name (the folded name, then the exact bytes). The model fetches rows as the view
+// needs them. False when the slot is not 1..15 or the query fails.
+inline bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, int slot)
+{
+    const QString flag = slotColumn(slot, "");
+    if (flag.isEmpty())
+        return false;
+    // The old query goes first: while any of its rows are unread, the connection keeps reading
+    // the snapshot it started in and would not see what other connections committed since.
+    model.clear();
+    QSqlQuery q(db);
+    // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged. Names
+    // are shown as text, whether they are stored as text or as bytes (only those need decoding).
+    const QString shown = QStringLiteral(
+        "(CASE WHEN typeof(Details) = 'blob' THEN rw_group_text(Details) ELSE Details END)");
+    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", %2 AS \"Group Name\", ID AS \"ID\" "
+                             "FROM tblMaster WHERE ServerID = ? ORDER BY %1 DESC, %3")
+                  .arg(flag, shown, GroupSql::kNameOrder));
+    q.addBindValue(serverID);
+    if (!q.exec())
+        return false;
+    model.setQuery(std::move(q));
+    return !model.lastError().isValid();
 }
 
 // The first row at or after `fromRow` of a selection model whose group name matches `text`

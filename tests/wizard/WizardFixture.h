@@ -41,6 +41,13 @@ inline void clearSettings()
     store.sync();
 }
 
+// A test program's start: its own temporary settings, empty.
+inline void startWithTemporarySettings()
+{
+    useTemporarySettings();
+    clearSettings();
+}
+
 struct WizardFixture {
     TempProgramDir dir;
     ScriptedPrompter prompter;

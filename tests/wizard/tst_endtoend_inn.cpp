@@ -242,8 +242,7 @@ class TestEndToEndInn : public QObject {
 private slots:
     void initTestCase()
     {
-        useTemporarySettings();
-        clearSettings();
+        startWithTemporarySettings();
         QVERIFY(QDir().mkpath(bodyFolder()));
         QVERIFY(QDir().mkpath(attachmentFolder()));
         const QList<QByteArray> bodyTexts{"First body\nwith two lines\n",

@@ -35,11 +35,7 @@ void spaceInFocusWindow(bool autoRepeat)
 class TestPostButtonKeys : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void spaceAgainDoesNotCancelTheRun_data()
     {

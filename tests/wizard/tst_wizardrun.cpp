@@ -48,11 +48,7 @@ QList<QByteArray> fromLines(const QList<QByteArray>& articles)
 class TestWizardRun : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void postButtonSaysWhatItDoes()
     {
@@ -248,4 +244,3 @@ private slots:
 
 QTEST_MAIN(TestWizardRun)
 #include "tst_wizardrun.moc"
-#include "StoreShortcuts.h"
