@@ -70,9 +70,11 @@ __m128i sums(const uchar* in, unsigned* escape)
 {
     const __m128i y = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
                                    _mm_set1_epi8(42));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()), _mm_cmpeq_epi8(y, _mm_set1_epi8('\n'))),
-        _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(y, _mm_set1_epi8('='))));
+    const __m128i nulOrLf = _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()),
+                                         _mm_cmpeq_epi8(y, _mm_set1_epi8('\n')));
+    const __m128i crOrEquals = _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(y, _mm_set1_epi8('=')));
+    const __m128i hits = _mm_or_si128(nulOrLf, crOrEquals);
     *escape = unsigned(_mm_movemask_epi8(hits));
     return y;
 }
@@ -125,19 +127,19 @@ bool haveSsse3()
     return have;
 }
 
-// Writes eight bytes from the low half of `y` (sums, with `mask` the bits of those to escape);
-// returns the characters written.
-[[gnu::target("ssse3")]] inline int spreadEight(__m128i y, unsigned mask, char* out)
+// Writes eight bytes from the low half of `y` (sums, with `mask` the bits of those to escape):
+// kSpread.length[mask] characters.
+[[gnu::target("ssse3")]] inline void spreadEight(__m128i y, unsigned mask, char* out)
 {
-    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.shuffle[mask]));
-    const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSpread.add[mask]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(y, shuffle), add));
-    return kSpread.length[mask];
+    const auto* shuffle = reinterpret_cast<const __m128i*>(kSpread.shuffle[mask].data());
+    const auto* add = reinterpret_cast<const __m128i*>(kSpread.add[mask].data());
+    const __m128i spread = _mm_shuffle_epi8(y, _mm_loadu_si128(shuffle));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(spread, _mm_loadu_si128(add)));
 }
 
-// Encodes groups of 16 bytes in the middle of a line while the longest output of a group (32
-// characters) stays short of the line's last place and the data's last byte is not among them
-// (nor any byte past the data's end among the 16 read).
+// Encodes groups of 16 bytes in the middle of a line, then one of eight, while their output stays
+// short of the line's last place and the data's last byte is not among them (nor any byte past
+// the data's end among the 16 read).
 [[gnu::target("ssse3")]] void spreadMiddle(const uchar*& inRef, const uchar* end, char*& outRef,
                                            int& colRef)
 {
@@ -145,23 +147,26 @@ bool haveSsse3()
     const uchar* in = inRef;
     char* out = outRef;
     int col = colRef;
-    while (col > 0 && col + 32 < kYencLineLength && end - in > 16) {
+    while (col > 0 && end - in > 16) {
         unsigned mask = 0;
         const __m128i y = sums(in, &mask);
-        const int low = spreadEight(y, mask & 0xff, out);
-        const int high = spreadEight(_mm_srli_si128(y, 8), mask >> 8, out + low);
-        in += 16;
-        out += low + high;
-        col += low + high;
-    }
-    // Then groups of eight, whose output is at most 16 characters.
-    while (col > 0 && col + 16 < kYencLineLength && end - in > 16) {
-        unsigned mask = 0;
-        const __m128i y = sums(in, &mask);
-        const int n = spreadEight(y, mask & 0xff, out);
-        in += 8;
-        out += n;
-        col += n;
+        const int low = kSpread.length[mask & 0xff];
+        const int high = kSpread.length[mask >> 8];
+        if (col + low + high < kYencLineLength) {
+            spreadEight(y, mask & 0xff, out);
+            spreadEight(_mm_srli_si128(y, 8), mask >> 8, out + low);
+            in += 16;
+            out += low + high;
+            col += low + high;
+            continue;
+        }
+        if (col + low < kYencLineLength) {
+            spreadEight(y, mask & 0xff, out);
+            in += 8;
+            out += low;
+            col += low;
+        }
+        break;
     }
     inRef = in;
     outRef = out;
@@ -216,7 +221,8 @@ public:
         result_ = promise->get_future();
         QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
             QFile file(path);
-            const bool ready = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
+            const bool ready =
+                file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
             promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
         });
     }
