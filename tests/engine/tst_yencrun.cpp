@@ -356,20 +356,31 @@ private slots:
     // without a usable domain gets ravenwire.invalid.
     void checkAloneGivesMessageIds()
     {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(300, 8)));
         PostingFixture f;
         QVERIFY(f.makeDatabase({"alt.one"}));
         f.settings.email = "poster@localhost";
         f.settings.checkArrival = true;
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = att.path();
+        f.settings.binaryAttachments = true; // uuencoded
         FakeNntpServer server;
         QSet<QByteArray> lost;
         loseSilently(server, lost, [](const QByteArray&) { return false; });
         f.settings.connection.port = server.port();
         doPosts(f.conv, f.settings, f.dir.paths());
-        QCOMPARE(server.articles.size(), 1);
-        QVERIFY(server.articles[0].startsWith("Message-ID: <"));
-        QVERIFY(headerOf(server.articles[0], "Message-ID").endsWith("@ravenwire.invalid>"));
+        QCOMPARE(server.articles.size(), 2);
+        for (const QByteArray& article : server.articles) {
+            QVERIFY(article.startsWith("Message-ID: <"));
+            QVERIFY(headerOf(article, "Message-ID").endsWith("@ravenwire.invalid>"));
+        }
         QVERIFY(server.articles[0].contains("\r\nFrom: poster@localhost\r\nNewsgroups: alt.one\r\n"
-                                            "Subject: Test subject\r\n\r\n"));
+                                            "Subject: Test subject   [1/2]\r\n\r\n"));
+        QVERIFY(bodyOf(server.articles[1]).startsWith("begin 644 data.bin\r\n"));
+        QVERIFY(f.display.log.contains("The server holds 2 of 2 articles."));
+        // No yEnc parts: nothing for an NZB file.
+        QVERIFY(f.conv.s.attachments.postedFiles.isEmpty());
     }
 
     // The NZB document: one file an attachment with accepted parts, segments by Message-ID
