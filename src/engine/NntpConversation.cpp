@@ -227,36 +227,31 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         awaitSocket([&] { return answered || s.authRefused; }, timeout);
         return answered && !s.authRefused;
     };
-    if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
-        display_.addLogLine(unsendable);
+    // The user hears of a failed log-on unless the work was stopped.
+    const auto logOnFailed = [&] {
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
+    };
+    if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
+        display_.addLogLine(unsendable);
+        return logOnFailed();
     }
     // A client speaks only after the server's greeting.
     waitFor(s.greeted, timeout);
-    if (s.aborted || !s.greeted) {
-        if (!s.aborted)
-            prompter_.info(kTitle, kAuthFailed);
-        return LogOnOutcome::LogOnFailed;
-    }
+    if (s.aborted || !s.greeted)
+        return logOnFailed();
     send("authinfo user " + user.toUtf8() + "\r\n");
-    if (!awaitAnswer(s.passRequested)) {
-        if (!s.aborted)
-            prompter_.info(kTitle, kAuthFailed);
-        return LogOnOutcome::LogOnFailed;
-    }
+    if (!awaitAnswer(s.passRequested))
+        return logOnFailed();
     display_.addLogLine(QStringLiteral("Checking Password..."));
     display_.setStatus(QStringLiteral("Checking Password..."));
     if (passwordGoesUnencrypted(security, ws_->peerAddress()))
         display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
                             + QStringLiteral(" unencrypted; anyone on the way can read it"));
     send("authinfo pass " + pass.toUtf8() + "\r\n");
-    if (!awaitAnswer(s.authAccepted)) {
-        if (!s.aborted)
-            prompter_.info(kTitle, kAuthFailed);
-        return LogOnOutcome::LogOnFailed;
-    }
+    if (!awaitAnswer(s.authAccepted))
+        return logOnFailed();
     return LogOnOutcome::LoggedOn;
 }
 
