@@ -3,9 +3,14 @@
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "engine/NntpDisplay.h"
+#include "engine/NzbWriter.h"
 #include "engine/PostingRun.h"
 #include "engine/PostingSettings.h"
 #include "store/DatabaseConnection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
@@ -28,7 +33,37 @@ void ServerWork::doPosts(const PostingSettings& settings)
     // Opened before the run starts: the opening resets fields (postNews, gettingGroups) that
     // the run then sets. A window still open from earlier work is reset the same way.
     display_.showWindowAfresh();
+    const QDateTime started = QDateTime::currentDateTime();
     ::doPosts(conv_, settings, paths_);
+    if (settings.withMessageIds() && !conv_.s.attachments.postedFiles.isEmpty())
+        writeRunNzb(settings, started);
+}
+
+QString ServerWork::nzbFolder(const PostingSettings& settings) const
+{
+    const QString beside = QFileInfo(paths_.databaseFile()).absoluteDir().filePath(
+        QStringLiteral("nzb"));
+    if (settings.nzbFolder.trimmed().isEmpty())
+        return beside;
+    // The next run would post a file written into the attachment folder.
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+               == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if (same(settings.nzbFolder.trimmed(), settings.attachmentDirectory.trimmed()))
+        return beside;
+    return settings.nzbFolder.trimmed();
+}
+
+void ServerWork::writeRunNzb(const PostingSettings& settings, const QDateTime& started)
+{
+    QString error;
+    const QString path =
+        writeNzbFile(nzbFolder(settings), conv_.s.attachments.postedFiles, started, error);
+    if (path.isEmpty())
+        display_.addLogLine(QStringLiteral("WARNING [NZB NOT WRITTEN]: ") + error);
+    else
+        display_.addLogLine(QStringLiteral("NZB file: ") + QDir::toNativeSeparators(path));
 }
 
 void ServerWork::showWindowForDownload()

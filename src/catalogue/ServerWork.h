@@ -8,6 +8,7 @@
 #include "engine/NntpConversation.h"
 
 class Clock;
+class QDateTime;
 class EventPump;
 class NntpDisplay;
 class Prompter;
@@ -55,8 +56,13 @@ public:
     // closed.
     void windowClosing();
 
+    // Where a run with these settings writes its NZB file: the chosen folder, or an "nzb"
+    // folder beside the database when none is chosen or the chosen one is the attachment folder.
+    QString nzbFolder(const PostingSettings& settings) const;
+
 private:
     void tellBusy();
+    void writeRunNzb(const PostingSettings& settings, const QDateTime& started);
 
     NntpDisplay& display_;
     Prompter& prompter_;

@@ -366,6 +366,11 @@ void NntpConversation::judgeStartOfLine(QByteArrayView line)
 
 void NntpConversation::handleReplyLine(const QByteArray& line)
 {
+    if (s.arrival.active) {
+        s.arrival.replies.append(line);
+        s.arrival.answered = s.arrival.replies.size() >= s.arrival.expected;
+        return;
+    }
     // Whether the server had asked for the article's text before this line.
     const bool textRequested = s.post.articleWanted;
     const ReplyTable::Verdict v = ReplyTable::judgeReplyLine(line, s.inPostLoop);
@@ -393,6 +398,7 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     if (v.endsWait) {
         s.replyReceived = true;
         s.post.replyFailed = v.countsFailure;
+        s.post.lastReply = line;
         if (textRequested)
             s.post.articleAnswered = true;
     }

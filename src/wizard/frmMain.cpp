@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
 
@@ -275,7 +276,12 @@ PostingSettings frmMain::postingSettings() const
     p.attachFromDirectory = optAtt[1]->isChecked();
     p.attachmentDirectory = txtAttachmentPath->text();
     p.attachmentsPerPostChoice = qint16(cmbHowManyAtt->currentIndex() + 1);
-    p.binaryAttachments = cmbAttachType->currentIndex() == 0;
+    p.binaryAttachments = cmbAttachType->currentIndex() != 1;
+    p.yencAttachments = cmbAttachType->currentIndex() == 2;
+    p.yencPartSize = spnYencPartSize->value();
+    p.nzbFolder = txtNzbFolder->text().trimmed();
+    p.checkArrival = chkCheckArrival->isChecked();
+    p.checkTries = cmbCheckTries->currentData().toInt();
     p.markCharset = chkMime->isChecked();
     p.longLinesQuotedPrintable = cmbLongLines->currentIndex() == 1;
     return p;

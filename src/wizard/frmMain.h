@@ -23,6 +23,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class ServerPanel;
 class ServerWork;
 
@@ -115,9 +116,15 @@ public:
     QLineEdit* txtAttachmentPath = nullptr;
     QComboBox* cmbAttachType = nullptr;
     QComboBox* cmbHowManyAtt = nullptr;
+    // With yEnc: the bytes of a file in one part, and the folder of the run's NZB file.
+    QSpinBox* spnYencPartSize = nullptr;
+    QLineEdit* txtNzbFolder = nullptr;
     // Step 5: options.
     QCheckBox* chkScramble = nullptr;
     QComboBox* cmbWait = nullptr;
+    // After the last post, ask the server for every article and post the missing ones again.
+    QCheckBox* chkCheckArrival = nullptr;
+    QComboBox* cmbCheckTries = nullptr;
     // Step 6: cross-posting and time-out.
     ClickableLabel* cmbPostTo = nullptr;
     QComboBox* cmbCrossPost = nullptr;
