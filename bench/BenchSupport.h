@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,6 @@ inline bool writeRandomFile(const QString& path, qint64 bytes, quint32 seed = 1)
     return true;
 }
 
-// Peak resident memory of this process so far, in KiB.
 // Lets the socket send what it holds, then closes the connection and waits until it is closed.
 inline void drainAndClose(NntpConversation& conv, EventPump& pump)
 {
@@ -50,11 +50,24 @@ inline void drainAndClose(NntpConversation& conv, EventPump& pump)
         pump.idle();
 }
 
+// Peak resident memory of this process so far, in KiB.
 inline long peakRssKiB()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// The memory the process holds now (resident), in MiB.
+inline double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Accepts one connection and reads until the other end closes. With bytesPerSecond > 0 it reads

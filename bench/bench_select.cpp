@@ -21,6 +21,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
+#include "BenchSupport.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
 
@@ -61,18 +62,6 @@ private:
     QSqlDatabase db_;
     QWidget window_;
 };
-
-// The memory the process holds now (resident), in MiB.
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Names as a large server lists them: a hierarchy, unsorted.
 QStringList groupNames(int count)

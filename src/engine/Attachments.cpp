@@ -9,6 +9,7 @@
 #include "engine/NntpDisplay.h"
 #include "engine/PostingSettings.h"
 #include "engine/UuEncoder.h"
+#include "engine/YencEncoder.h"
 
 #include <QFile>
 #include <filesystem>
@@ -39,11 +40,13 @@ bool textGoesOut(NntpConversation& conv, const ArticleWriter& out)
     return !conv.s.aborted && conv.isConnected() && !out.stalled();
 }
 
-void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path)
+// Runs `encode` with a sink that writes each piece of lines to `out` and pumps on the clock.
+template <typename Encode>
+bool sendPumped(NntpConversation& conv, ArticleWriter& out, Encode encode)
 {
     const Clock& clock = conv.clock();
     qint64 lastPump = clock.nowMs();
-    uuencodeFile(path, [&](QByteArrayView lines) {
+    return encode([&](QByteArrayView lines) {
         out.write(lines);
         const qint64 now = clock.nowMs();
         if (now - lastPump >= kPumpIntervalMs) {
@@ -53,6 +56,11 @@ void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path
         // After Cancel the connection is closed and the remaining lines would be lost anyway.
         return textGoesOut(conv, out);
     });
+}
+
+void sendEncoded(NntpConversation& conv, ArticleWriter& out, const QString& path)
+{
+    sendPumped(conv, out, [&](const UuSink& sink) { return uuencodeFile(path, sink); });
 }
 
 } // namespace
@@ -124,4 +132,12 @@ void sendAttachment(NntpConversation& conv, ArticleWriter& out, int att)
         sendEncoded(conv, out, path);
     else
         SendFile(conv, out, path);
+}
+
+bool sendYencPart(NntpConversation& conv, ArticleWriter& out, const QString& path,
+                  const YencPart& part, std::optional<quint32> fileCrc)
+{
+    return sendPumped(conv, out, [&](const YencSink& sink) {
+        return yencEncodePart(path, part, fileCrc, sink);
+    });
 }

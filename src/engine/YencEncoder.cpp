@@ -1,0 +1,420 @@
+#include "engine/YencEncoder.h"
+
+#include "engine/ArticleContent.h"
+#include "engine/UuEncoder.h"
+
+#include <QFile>
+#include <QThreadPool>
+
+#include <zlib.h>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <future>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+// Where an encoded character (byte + 42) must be escaped: anywhere, at the start of a line, in
+// the last place of a line or of the data.
+enum EscapeWhere : uchar { kAnywhere = 1, kAtStart = 2, kAtEnd = 4 };
+
+constexpr std::array<uchar, 256> makeEscapeTable()
+{
+    std::array<uchar, 256> t{};
+    for (char c : {'\0', '\n', '\r', '='})
+        t[uchar(c)] = kAnywhere | kAtStart | kAtEnd;
+    t['\t'] = t[' '] = kAtStart | kAtEnd;
+    t['.'] = kAtStart;
+    return t;
+}
+constexpr std::array<uchar, 256> kEscape = makeEscapeTable();
+
+// Eight bytes at a time in a 64-bit word: 42 added to each byte on its own, and the bytes whose
+// sum is one of the four characters escaped anywhere (the high bit of each such byte set,
+// exactly).
+constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+constexpr uint64_t kHigh = 0x8080808080808080ULL;
+constexpr uint64_t repeated(uchar c) { return 0x0101010101010101ULL * c; }
+
+uint64_t add42(uint64_t x) { return ((x & kLow7) + repeated(42)) ^ (x & kHigh); }
+
+// High bit set in each byte of v that is not zero.
+uint64_t nonZeroBytes(uint64_t v) { return ((v & kLow7) + kLow7) | v; }
+
+// Stores the sums of eight bytes; returns the place of the first to escape, or 8.
+int storeEight(const uchar* in, char* out)
+{
+    uint64_t x;
+    std::memcpy(&x, in, 8);
+    const uint64_t y = add42(x);
+    std::memcpy(out, &y, 8);
+    const uint64_t keep = nonZeroBytes(y) & nonZeroBytes(y ^ repeated('\n'))
+                          & nonZeroBytes(y ^ repeated('\r')) & nonZeroBytes(y ^ repeated('='));
+    const uint64_t hits = ~keep & kHigh;
+    return hits ? std::countr_zero(hits) / 8 : 8;
+}
+
+#if defined(__SSE2__)
+// The sums of sixteen bytes in an SSE2 register (every x86-64 processor has them) and the mask
+// of those to escape.
+__m128i sums(const uchar* in, unsigned* escape)
+{
+    const __m128i y = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                                   _mm_set1_epi8(42));
+    const __m128i nulOrLf = _mm_or_si128(_mm_cmpeq_epi8(y, _mm_setzero_si128()),
+                                         _mm_cmpeq_epi8(y, _mm_set1_epi8('\n')));
+    const __m128i crOrEquals = _mm_or_si128(_mm_cmpeq_epi8(y, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(y, _mm_set1_epi8('=')));
+    const __m128i hits = _mm_or_si128(nulOrLf, crOrEquals);
+    *escape = unsigned(_mm_movemask_epi8(hits));
+    return y;
+}
+
+// The same for 32 bytes in two registers: one test and one branch for both.
+constexpr int kWide = 32;
+int storeWide(const uchar* in, char* out)
+{
+    unsigned low = 0, high = 0;
+    const __m128i a = sums(in, &low);
+    const __m128i b = sums(in + 16, &high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+    const unsigned mask = low | (high << 16);
+    return mask ? std::countr_zero(mask) : 32;
+}
+
+// With SSSE3 (nearly every x86-64 processor, checked when the program runs) eight bytes go out
+// at once with their escapes and without a branch: a byte shuffle spreads the sums to their
+// places in the output, leaving a gap before each byte to escape, and an addition puts "=" in
+// each gap and adds 64 to the escaped byte. The two tables hold both for each of the 256
+// masks of escaped bytes among the eight, with the length of the output.
+struct EscapeSpread {
+    std::array<std::array<char, 16>, 256> shuffle{};
+    std::array<std::array<char, 16>, 256> add{};
+    std::array<uchar, 256> length{};
+    constexpr EscapeSpread()
+    {
+        for (int mask = 0; mask < 256; ++mask) {
+            int j = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (mask & (1 << i)) {
+                    shuffle[mask][j] = char(0x80); // a zero, made "=" by the addition
+                    add[mask][j++] = '=';
+                    add[mask][j] = 64;
+                }
+                shuffle[mask][j++] = char(i);
+            }
+            length[mask] = uchar(j);
+            for (; j < 16; ++j)
+                shuffle[mask][j] = char(0x80);
+        }
+    }
+};
+constexpr EscapeSpread kSpread;
+
+bool haveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// Writes eight bytes from the low half of `y` (sums, with `mask` the bits of those to escape):
+// kSpread.length[mask] characters.
+[[gnu::target("ssse3")]] inline void spreadEight(__m128i y, unsigned mask, char* out)
+{
+    const auto* shuffle = reinterpret_cast<const __m128i*>(kSpread.shuffle[mask].data());
+    const auto* add = reinterpret_cast<const __m128i*>(kSpread.add[mask].data());
+    const __m128i spread = _mm_shuffle_epi8(y, _mm_loadu_si128(shuffle));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(spread, _mm_loadu_si128(add)));
+}
+
+// Encodes groups of 16 bytes in the middle of a line, then one of eight, while their output stays
+// short of the line's last place and the data's last byte is not among them (nor any byte past
+// the data's end among the 16 read).
+[[gnu::target("ssse3")]] void spreadMiddle(const uchar*& inRef, const uchar* end, char*& outRef,
+                                           int& colRef)
+{
+    // Local copies: the stores through `out` could otherwise alias the references.
+    const uchar* in = inRef;
+    char* out = outRef;
+    int col = colRef;
+    while (col > 0 && end - in > 16) {
+        unsigned mask = 0;
+        const __m128i y = sums(in, &mask);
+        const int low = kSpread.length[mask & 0xff];
+        const int high = kSpread.length[mask >> 8];
+        if (col + low + high < kYencLineLength) {
+            spreadEight(y, mask & 0xff, out);
+            spreadEight(_mm_srli_si128(y, 8), mask >> 8, out + low);
+            in += 16;
+            out += low + high;
+            col += low + high;
+            continue;
+        }
+        if (col + low < kYencLineLength) {
+            spreadEight(y, mask & 0xff, out);
+            in += 8;
+            out += low;
+            col += low;
+        }
+        break;
+    }
+    inRef = in;
+    outRef = out;
+    colRef = col;
+}
+constexpr bool kHaveSpread = true;
+#else
+constexpr bool kHaveSpread = false;
+bool haveSsse3() { return false; }
+void spreadMiddle(const uchar*&, const uchar*, char*&, int&) {}
+constexpr int kWide = 8;
+int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
+#endif
+
+constexpr qint64 kReadBlock = 1024 * 1024;
+
+QByteArray crcHex(quint32 crc) { return QByteArray::number(crc, 16).rightJustified(8, '0'); }
+
+// The CRC32 of the next `size` bytes of `file` (to its end when `size` is negative), read in
+// blocks; nothing when they cannot all be read or `stop` was set meanwhile.
+std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bool>* stop)
+{
+    // A small part needs no large block.
+    const qint64 blockSize = size < 0 ? kReadBlock : qBound<qint64>(1, size, kReadBlock);
+    QByteArray block(blockSize, Qt::Uninitialized);
+    uLong crc = crc32_z(0, nullptr, 0);
+    while (size != 0) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+        const qint64 want = size < 0 ? block.size() : qMin<qint64>(size, block.size());
+        const qint64 n = file.read(block.data(), want);
+        if (n < 0 || (n == 0 && size > 0))
+            return std::nullopt;
+        if (n == 0)
+            break;
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.constData()), size_t(n));
+        if (size > 0)
+            size -= n;
+    }
+    return quint32(crc);
+}
+
+// zlib's crc32 takes about as long as the encoding itself, so a large part's CRC is worked out on
+// a thread of the pool, from a reading of its own, while the part is encoded. Going out of scope
+// stops the work and waits for it. A small part's CRC is not worth the hand-over.
+constexpr qint64 kPooledCrcSize = 256 * 1024;
+class BackgroundCrc {
+public:
+    BackgroundCrc(const QString& path, qint64 begin, qint64 size)
+    {
+        auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
+        result_ = promise->get_future();
+        QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
+            QFile file(path);
+            const bool ready =
+                file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
+            promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
+        });
+    }
+    ~BackgroundCrc()
+    {
+        *stop_ = true;
+        if (result_.valid())
+            result_.wait();
+    }
+    BackgroundCrc(const BackgroundCrc&) = delete;
+    BackgroundCrc& operator=(const BackgroundCrc&) = delete;
+
+    // Waits for the CRC; call once.
+    std::optional<quint32> take() { return result_.get(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::future<std::optional<quint32>> result_;
+};
+
+} // namespace
+
+int yencPartCount(qint64 fileSize, qint64 partSize)
+{
+    partSize = qMax<qint64>(1, partSize);
+    return int(qMax<qint64>(1, (fileSize + partSize - 1) / partSize));
+}
+
+YencPart yencPart(qint64 fileSize, int number, qint64 partSize)
+{
+    partSize = qMax<qint64>(1, partSize);
+    YencPart part;
+    part.total = yencPartCount(fileSize, partSize);
+    part.number = qBound(1, number, part.total);
+    part.begin = qint64(part.number - 1) * partSize;
+    part.size = qMin(partSize, fileSize - part.begin);
+    return part;
+}
+
+char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool endsData)
+{
+    const uchar* const end = in + n;
+    int col = column_;
+    const bool spread = kHaveSpread && haveSsse3();
+    while (in < end) {
+        if (spread)
+            spreadMiddle(in, end, out, col);
+        // In the middle of a line, short of its last place and of the data's last byte, only
+        // the four characters escaped anywhere matter: up to 32 bytes go out at once, up to the
+        // first of them, which is written escaped.
+        int take = 0;
+        int at = 0;
+        if (col > 0 && end - in > kWide) {
+            take = qMin(kYencLineLength - 1 - col, kWide);
+            at = qMin(storeWide(in, out), take);
+        } else if (col > 0 && end - in > 8 && col + 8 < kYencLineLength) {
+            take = 8;
+            at = storeEight(in, out);
+        }
+        if (take > 0) {
+            if (at == take) {
+                in += take;
+                out += take;
+                col += take;
+                continue;
+            }
+            out[at] = '=';
+            out[at + 1] = char(uchar(in[at] + 42 + 64));
+            in += at + 1;
+            out += at + 2;
+            col += at + 2;
+        } else {
+            const uchar c = uchar(*in++ + 42);
+            const uchar where =
+                kAnywhere | (col == 0 ? kAtStart : 0)
+                | (col == kYencLineLength - 1 || (endsData && in == end) ? kAtEnd : 0);
+            if (kEscape[c] & where) {
+                *out++ = '=';
+                *out++ = char(uchar(c + 64));
+                col += 2;
+            } else {
+                *out++ = char(c);
+                ++col;
+            }
+        }
+        if (col >= kYencLineLength) {
+            *out++ = '\r';
+            *out++ = '\n';
+            col = 0;
+        }
+    }
+    if (endsData && col > 0) {
+        *out++ = '\r';
+        *out++ = '\n';
+        col = 0;
+    }
+    column_ = col;
+    return out;
+}
+
+QByteArray yencEncodeLines(QByteArrayView data)
+{
+    QByteArray out(YencLineEncoder::maxEncodedSize(data.size()), Qt::Uninitialized);
+    YencLineEncoder encoder;
+    const char* end =
+        encoder.encode(reinterpret_cast<const uchar*>(data.data()), data.size(), out.data(), true);
+    out.resize(end - out.constData());
+    return out;
+}
+
+QByteArray yencHeader(const YencPart& part, qint64 fileSize, const QString& name)
+{
+    // A line end in the name would end the header line early: the name goes on one line.
+    return "=ybegin part=" + QByteArray::number(part.number) + " total="
+           + QByteArray::number(part.total) + " line=" + QByteArray::number(kYencLineLength)
+           + " size=" + QByteArray::number(fileSize) + " name=" + QFile::encodeName(oneLine(name))
+           + "\r\n=ypart begin=" + QByteArray::number(part.begin + 1)
+           + " end=" + QByteArray::number(part.begin + part.size) + "\r\n";
+}
+
+QByteArray yencTrailer(const YencPart& part, quint32 partCrc, std::optional<quint32> fileCrc)
+{
+    QByteArray line = "=yend size=" + QByteArray::number(part.size)
+                      + " part=" + QByteArray::number(part.number) + " pcrc32=" + crcHex(partCrc);
+    if (fileCrc)
+        line += " crc32=" + crcHex(*fileCrc);
+    return line + "\r\n";
+}
+
+QByteArray yencPartBytes(QByteArrayView file, const YencPart& part, const QString& name)
+{
+    const QByteArrayView bytes = file.sliced(part.begin, part.size);
+    const auto crc =
+        quint32(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
+    const auto fileCrc =
+        quint32(crc32_z(0, reinterpret_cast<const Bytef*>(file.data()), size_t(file.size())));
+    return yencHeader(part, file.size(), name) + yencEncodeLines(bytes)
+           + yencTrailer(part, crc, fileCrc);
+}
+
+std::optional<quint32> yencFileCrc(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    return crcOfRange(file, -1, nullptr);
+}
+
+bool yencEncodePart(const QString& path, const YencPart& part, std::optional<quint32> fileCrc,
+    const YencSink& sink, qsizetype pieceBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(part.begin))
+        return false;
+    if (!sink(yencHeader(part, file.size(), uuencodeName(path))))
+        return false;
+
+    // Each block read is encoded behind the unfinished line kept from the block before; the
+    // piece handed on ends at the last line end and the rest moves to the front.
+    pieceBytes = qBound<qsizetype>(1, qMin<qint64>(pieceBytes, part.size), kReadBlock);
+    QByteArray block(pieceBytes, Qt::Uninitialized);
+    QByteArray piece(
+        kYencLineLength + 2 + YencLineEncoder::maxEncodedSize(pieceBytes), Qt::Uninitialized);
+    YencLineEncoder encoder;
+    std::optional<BackgroundCrc> pooledCrc;
+    if (part.size >= kPooledCrcSize)
+        pooledCrc.emplace(path, part.begin, part.size);
+    uLong crc = crc32_z(0, nullptr, 0);
+    qsizetype held = 0;
+    qint64 left = part.size;
+    while (left > 0) {
+        const qint64 n = file.read(block.data(), qMin<qint64>(left, pieceBytes));
+        if (n <= 0)
+            return false;
+        left -= n;
+        const auto* in = reinterpret_cast<const uchar*>(block.constData());
+        if (!pooledCrc)
+            crc = crc32_z(crc, in, size_t(n));
+        char* const start = piece.data();
+        const char* end = encoder.encode(in, n, start + held, left == 0);
+        const qsizetype size = end - start;
+        const qsizetype whole = left == 0 ? size : piece.lastIndexOf('\n', size - 1) + 1;
+        if (whole > 0 && !sink(QByteArrayView(start, whole)))
+            return false;
+        held = size - whole;
+        std::memmove(start, start + whole, size_t(held));
+    }
+    const std::optional<quint32> partCrc = pooledCrc ? pooledCrc->take() : quint32(crc);
+    if (!partCrc)
+        return false;
+    const std::optional<quint32> known = fileCrc ? fileCrc
+                                         : part.total == 1 ? partCrc
+                                                           : std::nullopt;
+    return sink(yencTrailer(part, *partCrc, known));
+}
