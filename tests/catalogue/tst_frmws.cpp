@@ -551,12 +551,16 @@ private slots:
         }
         QCOMPARE(timers.seen, QStringList());
         QCOMPARE(bar->value(), bar->maximum());
-        // Back to the top by the view (Home), and the first line is painted at the top.
-        const int firstBefore = view->indexAt(QPoint(1, 1)).row();
-        QVERIFY(firstBefore > 0);
+        // Back to the top by the view, and the first line is painted at the top.
+        auto* delegate = new CountingDelegate(view);
+        view->setItemDelegate(delegate);
+        QTRY_VERIFY(delegate->painted.contains(149));
+        delegate->painted.clear();
+        QVERIFY(view->indexAt(QPoint(1, 1)).row() > 0);
         view->scrollTo(view->model()->index(0, 0), QAbstractItemView::PositionAtTop);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(view->indexAt(QPoint(1, 1)).row(), 0);
+        QTRY_VERIFY(delegate->painted.contains(0));
         for (QObject* o : watched)
             o->removeEventFilter(&timers);
     }
