@@ -1,6 +1,7 @@
 #pragma once
 // One posting run as the user runs it, timed, for the posting benchmarks: doPosts in the real
 // progress window on the real clock, to the groups given, each in an article of its own.
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -77,13 +78,15 @@ struct BenchProgram {
     {
         createListDatabase(dir.paths(), groups);
         ws.setWizard(&wizard);
+        ws.setWork(&work);
     }
     TempProgramDir dir;
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
     QWidget wizard;
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
 };
 
 // A run to list 1 of server 1 on 127.0.0.1: one subject, this body, no delay.
@@ -118,7 +121,8 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     ScriptedPrompter& prompter = program.prompter;
     QWidget& wizard = program.wizard;
     frmWS& ws = program.ws;
-    ws.conversation().addCaCertificates(authorities);
+    ServerWork& work = program.work;
+    work.conversation().addCaCertificates(authorities);
     const PostingSettings settings = benchSettings(connection, body);
 
     // The loop's time: from the pump after the set-up of the bodies (when the window takes the
@@ -137,15 +141,14 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
                              }
                      });
     prompter.onCall = [&](const PromptCall& call) {
-        if (call.text.startsWith(QLatin1String("Posting complete!")))
-        {
+        if (call.text.startsWith(QLatin1String("Posting complete!"))) {
             seconds = timer.nsecsElapsed() / 1e9;
             cpu = cpuSeconds() - cpuAtStart;
         }
     };
     wizard.hide();
-    ws.doPosts(settings);
-    const ProgramRun run{ws.session().postCount, ws.session().failCount, seconds, cpu,
+    work.doPosts(settings);
+    const ProgramRun run{work.session().postCount, work.session().failCount, seconds, cpu,
                          ws.logLineCount()};
     ws.Command6->click(); // Close, as the user ends the run
     return run;

@@ -6,12 +6,14 @@
 // same run, as the reference: the bare statement deleting the same server's groups from a
 // copy of the same file.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_delete_server [groups...]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "wizard/frmMain.h"
@@ -139,8 +141,10 @@ void benchOne(int groups)
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws(prompter, pump, clock, dir.paths());
-    frmMain w(dir.paths(), prompter, pump, ws);
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, dir.paths());
+    ws.setWork(&work);
+    frmMain w(dir.paths(), prompter, pump, work);
     ws.setWizard(&w);
     if (!w.Form_Load()) {
         std::printf("the main window did not start\n");

@@ -5,6 +5,7 @@
 // to deliver one byte an arrival). Read for each: the heap in use when the import begins (with
 // nothing kept per arrival it is the same for both runs) and the peak resident memory.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_download_arrivals [N]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -53,7 +54,9 @@ RunFigures downloadInArrivals(int groups, qsizetype arrivalSize)
     EventPump pump;
     SteadyClock clock;
     QWidget wizard;
-    frmWS ws(prompter, pump, clock, dir.paths());
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, dir.paths());
+    ws.setWork(&work);
     ws.setWizard(&wizard);
     ServerConnection connection;
     connection.port = server.port();
@@ -70,14 +73,14 @@ RunFigures downloadInArrivals(int groups, qsizetype arrivalSize)
         }
     });
     ws.show();
-    ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 1, 30);
+    work.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 1, 30);
     // The reply to MODE READER may have ended the wait: the list begins with its status line.
     while (QFileInfo(dir.paths().listFile()).size() == 0)
         pump.idle();
     QElapsedTimer t;
     t.start();
     for (qsizetype at = 0; at < list.size() && figures.message.isEmpty(); at += arrivalSize) {
-        ws.conversation().groupDataHandler(list.mid(at, arrivalSize));
+        work.conversation().groupDataHandler(list.mid(at, arrivalSize));
         ++figures.arrivals;
     }
     figures.seconds = t.nsecsElapsed() / 1e9;

@@ -8,6 +8,7 @@
 // that a busy machine shows in both; the figures given are each one's best round and their
 // ratio, and the worst ratio of a round.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_import [N ...]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -104,7 +105,9 @@ ImportFigures downloadAndImport(int groups)
     EventPump pump;
     SteadyClock clock;
     QWidget wizard;
-    frmWS ws(prompter, pump, clock, dir.paths());
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, dir.paths());
+    ws.setWork(&work);
     ws.setWizard(&wizard);
     ServerConnection connection;
     connection.port = server.port();
@@ -120,7 +123,7 @@ ImportFigures downloadAndImport(int groups)
         done = true;
     };
     ws.show();
-    ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 1, 30);
+    work.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 1, 30);
     while (!done)
         pump.idle();
     figures.rows = countRows(dir.paths().databaseFile());

@@ -6,6 +6,7 @@
 // (addItem, setCurrentRow), as the log did before.
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_log [articles]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -83,7 +84,9 @@ int main(int argc, char** argv)
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws(prompter, pump, clock, dir.paths());
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, dir.paths());
+    ws.setWork(&work);
     ws.show();
     QListWidget list;
     list.setGeometry(ws.List1->geometry());

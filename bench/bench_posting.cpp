@@ -1,10 +1,11 @@
-// Posting speed against a private INN on 127.0.0.1: doPosts in the real progress window (frmWS,
-// shown) with no delay, against a minimal lock-step client on a plain socket (POST, 340,
-// article, 240) in the same run, for small articles and for 50 KiB articles; then the CPU time
-// the program uses during a 10-second delayPost in the shown window.
+// Posting speed against a private INN on 127.0.0.1: the program's doPosts (ServerWork) shown in
+// the real progress window (frmWS) with no delay, against a minimal lock-step client on a plain
+// socket (POST, 340, article, 240) in the same run, for small articles and for 50 KiB articles;
+// then the CPU time the program uses during a 10-second delayPost in the shown window.
 //
 // Run by hand as root (INN runs as user news):
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_posting [small articles] [large articles] [rounds]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -104,14 +105,16 @@ void delayCpu()
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws(prompter, pump, clock, dir.paths());
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, dir.paths());
+    ws.setWork(&work);
     ws.show();
     if (!QTest::qWaitForWindowExposed(&ws))
         std::printf("(the window was not exposed)\n");
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    delayPost(ws.conversation(), 10);
+    delayPost(work.conversation(), 10);
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpu0;
     std::printf("delayPost(10) in the shown window: wall %.3f s, CPU %.4f s = %.3f%% of wall "

@@ -8,6 +8,7 @@
 // costs), and the grid as a QSqlQueryModel over the whole sorted query, to its first screen and
 // to the last row.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_select [groups...]
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -18,6 +19,7 @@
 #include "servers/frmSelect.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
@@ -48,10 +50,13 @@ namespace {
 
 class BenchWizardLink : public WizardLink {
 public:
-    QString& tag() override { return tag_; }
-    bool& newServer() override { return newServer_; }
-    UserParms& userParms() override { return parms_; }
-    QSqlDatabase& mainDatabase() override { return db_; }
+    QString tag() const override { return tag_; }
+    void setTag(const QString& text) override { tag_ = text; }
+    bool newServer() const override { return newServer_; }
+    void setNewServer(bool added) override { newServer_ = added; }
+    UserParms userParms() const override { return parms_; }
+    void keepUserParms(const UserParms& parms) override { parms_ = parms; }
+    QSqlDatabase mainDatabase() const override { return db_; }
     void setPostTo(const QString&) override {}
     QWidget* wizardWindow() override { return &window_; }
 
@@ -137,8 +142,10 @@ bool makeCatalogue(Catalogue& c, int groups)
 // Everything the window needs around it.
 struct Room {
     explicit Room(const ProgramPaths& paths)
-        : ws(prompter, pump, clock, paths), panel(wizard, paths, prompter, pump, ws)
+        : ws(pump), work(ws, prompter, pump, clock, paths),
+          panel(wizard, paths, prompter, pump, work)
     {
+        ws.setWork(&work);
         panel.lstServers->addItem(QStringLiteral("Big"));
         panel.lstServers->setCurrentRow(0);
         panel.lstSelected->addItem(QStringLiteral("Bench  (0)"));
@@ -148,6 +155,7 @@ struct Room {
     EventPump pump;
     SteadyClock clock;
     frmWS ws;
+    ServerWork work;
     BenchWizardLink wizard;
     ServerPanel panel;
 };

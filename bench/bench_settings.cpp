@@ -5,6 +5,7 @@
 // same run, as references: a new window started on an empty store, and a bare QSettings file
 // written with the same keys and values and read back key by key (also in a new process).
 // Run by hand: QT_QPA_PLATFORM=offscreen ./bench_settings [subjects...]  (16000 8000 by default)
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -39,16 +40,21 @@ struct Program {
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
 
-    Program() { createDatabaseFile(dir.paths().databaseFile()); }
+    Program()
+    {
+        createDatabaseFile(dir.paths().databaseFile());
+        ws.setWork(&work);
+    }
 
     // A main window through its start-up (which restores the saved choices); seconds taken.
     std::unique_ptr<frmMain> start(double* seconds)
     {
         QElapsedTimer t;
         t.start();
-        auto w = std::make_unique<frmMain>(dir.paths(), prompter, pump, ws);
+        auto w = std::make_unique<frmMain>(dir.paths(), prompter, pump, work);
         ws.setWizard(w.get());
         if (!w->Form_Load())
             std::printf("(start-up refused)\n");

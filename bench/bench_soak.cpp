@@ -79,6 +79,7 @@ int main(int argc, char** argv)
 
     BenchProgram program(groups);
     frmWS& ws = program.ws;
+    ServerWork& work = program.work;
     PostingSettings settings = benchSettings(clearConnection(inn.port()), kSmallBody);
     settings.subjectList = {QStringLiteral("Soak one"), QStringLiteral("Soak two")};
     settings.attachFromDirectory = true;
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     QList<Sample> samples;
     QElapsedTimer wall;
     const auto sample = [&] {
-        samples.append({wall.nsecsElapsed() / 1e9, residentKiB(), ws.session().postCount,
+        samples.append({wall.nsecsElapsed() / 1e9, residentKiB(), work.session().postCount,
                         ws.logLineCount()});
     };
     QTimer sampler;
@@ -99,14 +100,14 @@ int main(int argc, char** argv)
     wall.start();
     sampler.start();
     program.wizard.hide();
-    ws.doPosts(settings);
+    work.doPosts(settings);
     sampler.stop();
     const qsizetype duringTheRun = samples.size();
     sample();
     const QList<PromptCall>& calls = program.prompter.calls;
     const QString completion = calls.isEmpty() ? QString() : calls.last().text.left(60);
-    const int attempts = ws.session().postCount;
-    const int failures = ws.session().failCount;
+    const int attempts = work.session().postCount;
+    const int failures = work.session().failCount;
     const int logLines = ws.logLineCount();
     ws.Command6->click(); // Close, as the user ends the run
     const long afterClose = residentKiB();

@@ -5,6 +5,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"

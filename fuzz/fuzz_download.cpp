@@ -13,6 +13,7 @@
 // cuts (up to 31); then two bytes per cut (its place, modulo the reply's length); the rest are
 // names, each a length byte (1 to 64) and that many bytes, where a blank becomes "!" and a CR
 // "?".
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/EventPump.h"
 #include "store/DatabaseConnection.h"
@@ -47,8 +48,9 @@ const QString kCheckConnection = QStringLiteral("fuzz-check");
 
 struct Harness {
     Harness(int& argc, char** argv)
-        : app(argc, argv), clock(100), ws(prompter, pump, clock, dir.paths())
+        : app(argc, argv), clock(100), ws(pump), work(ws, prompter, pump, clock, dir.paths())
     {
+        ws.setWork(&work);
         if (!createDatabaseFile(dir.paths().databaseFile()))
             fail("cannot make rw.mdb");
         // Held open, so that the import's connection is never the last one: closing the last
@@ -70,6 +72,7 @@ struct Harness {
     TestClock clock;
     QWidget wizard;
     frmWS ws;
+    ServerWork work;
     FakeNntpServer server;
     ServerConnection connection;
     QSqlDatabase check;
@@ -177,14 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QTimer::singleShot(0, &h.ws, [&h, input, arrivals] {
             // A download that ended before this ran leaves nothing for a later input.
             for (const QByteArray& arrival : arrivals)
-                if (input == currentInput && !h.ws.session().aborted)
-                    h.ws.conversation().groupDataHandler(arrival);
+                if (input == currentInput && !h.work.session().aborted)
+                    h.work.conversation().groupDataHandler(arrival);
         });
         return true;
     };
     h.wizard.hide();
     h.ws.show();
-    h.ws.downloadGroups(QStringLiteral("127.0.0.1"), h.connection, {}, {}, kServer, 30);
+    h.work.downloadGroups(QStringLiteral("127.0.0.1"), h.connection, {}, {}, kServer, 30);
     for (int round = 0; round < 200 && h.prompter.calls.isEmpty(); ++round)
         h.pump.idle();
 

@@ -6,7 +6,7 @@ set -euo pipefail
 RW_BUILD_PACKAGES=(cmake ninja-build pkg-config ccache g++ qt6-base-dev libqt6sql6-sqlite
                    qt6-qpa-plugins libsodium-dev libsqlite3-dev zlib1g-dev fonts-dejavu-core
                    ca-certificates)
-RW_TEST_PACKAGES=(inn2 sharutils sqlite3 python3 python3-sabyenc perl xvfb openssl)
+RW_TEST_PACKAGES=(inn2 sharutils sqlite3 python3 python3-sabyenc nzbget perl xvfb openssl)
 RW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 rw_as_root() {

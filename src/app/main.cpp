@@ -1,3 +1,4 @@
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -20,9 +21,12 @@ int main(int argc, char** argv)
     WidgetPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    // The one progress window, reused by every run and download.
-    frmWS ws(prompter, pump, clock, paths);
-    frmMain main(paths, prompter, pump, ws);
+    // The one progress window, reused by every run and download, and the network work it
+    // shows, made over it.
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, paths);
+    ws.setWork(&work);
+    frmMain main(paths, prompter, pump, work);
     ws.setWizard(&main);
     prompter.setParent(&main);
     prompter.setDirectoryChooser([&main](const QString&, const QString& startDir) {

@@ -1,6 +1,5 @@
 #include "catalogue/GroupDownload.h"
 
-#include "common/Clock.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "engine/NntpConversation.h"
@@ -119,20 +118,10 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
     listFile_.resetListEnd();
     conv_.send("list \r\n");
 
-    const Clock& clock = conv_.clock();
-    const qint64 start = clock.nowMs();
-    for (;;) {
-        const qint64 elapsed = clock.nowMs() - start;
-        // A connection that has closed cannot accept the request any more.
-        if (s.aborted || elapsed >= qint64(timeout) * 1000 || s.download.listAccepted
-            || !conv_.isConnected())
-            break;
-        const qint64 secs = qRound64(elapsed / 1000.0);
-        display_.setStatus(QStringLiteral("Requesting List... ")
-                           + (secs ? QString::number(secs) : QString())
-                           + QStringLiteral(" seconds"));
-        pump_.idle();
-    }
+    // A connection that has closed cannot accept the request any more.
+    conv_.waitShowingSeconds(
+        QStringLiteral("Requesting List... "),
+        [this] { return conv_.s.download.listAccepted || !conv_.isConnected(); }, timeout);
     if (!s.download.listAccepted) {
         if (!s.aborted)
             prompter_.info(kTitle, kUnableToRetrieve);
@@ -143,6 +132,12 @@ void GroupDownload::downloadGroups(const QString& host, const ServerConnection& 
     receiving_ = true;
     // The list may have come, in part, with a connection that has closed since.
     checkListConnection();
+}
+
+void GroupDownload::loadlist()
+{
+    closeListFile();
+    import_.loadlist();
 }
 
 void GroupDownload::closeListFile()
@@ -318,6 +313,5 @@ void GroupDownload::writeListData(const QByteArray& data)
     if (!listEnds || s.aborted)
         return;
     s.download.listComplete = true;
-    closeListFile();
-    import_.loadlist();
+    loadlist();
 }

@@ -32,8 +32,8 @@ public:
     void downloadGroups(const QString& host, const ServerConnection& connection,
                         const QString& user, const QString& pass, qint16 theServerID,
                         qint16 timeout, NntpConversation::TrustKeeper keepTrust = {});
-    // Imports rw.txt into the server's group rows (once the list is complete).
-    void loadlist() { import_.loadlist(); }
+    // Closes rw.txt and imports it into the server's group rows (once the list is complete).
+    void loadlist();
     // How far rw.txt may grow (tests set small limits).
     void setListFileLimits(const ListFileLimits& limits) { limits_ = limits; }
     // Closes rw.txt when it is open (every opening and closing of the window closes the files).

@@ -8,14 +8,12 @@
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 #include "store/DatabaseConnection.h"
-#include "store/GroupStatements.h"
+#include "store/ImportBatches.h"
 #include "store/WalCheckpointer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 const QString kImportConnection = QStringLiteral("rw-import");
@@ -31,12 +29,6 @@ bool hasTable(const QSqlDatabase& db, const QString& name)
 {
     return db.tables().contains(name, Qt::CaseInsensitive);
 }
-
-// The engine's own words for the last error of the connection.
-QString engineWords(const QSqlError& error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
 } // namespace
 
 GroupImport::GroupImport(NntpConversation& conv, NntpDisplay& display, Prompter& prompter,
@@ -46,19 +38,12 @@ GroupImport::GroupImport(NntpConversation& conv, NntpDisplay& display, Prompter&
 {
 }
 
-void GroupImport::closeListFile()
-{
-    listFile_.close();
-    conv_.s.download.listFileNo = -9999;
-}
-
 void GroupImport::loadlist()
 {
     NntpSession& s = conv_.s;
     s.download.importing = true;
     display_.setTitle(QStringLiteral("Importing Groups into DB..."));
     pump_.pump();
-    closeListFile();
     display_.showProgressBar();
 
     QString failure;
@@ -90,7 +75,6 @@ void GroupImport::loadlist()
         conv_.failureCleanup(4);
         return;
     }
-    closeListFile();
     display_.closeWindow();
     prompter_.info(QStringLiteral("Ravenwire."),
                    QStringLiteral("Done updating the RW Database with ") + QStringLiteral(" ")
@@ -101,24 +85,18 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
 {
     NntpSession& s = conv_.s;
     Result result;
-    // A commit every hundred rows would otherwise wait for the disk a thousand times in a big
-    // list. In WAL mode a commit without that wait still survives a crash of the program and
-    // never leaves the file damaged; only a power cut could take back the last batches, which
-    // the next download brings again.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // The copies of the log into the file (and their waits for the disk) run beside the import.
     const WalCheckpointer checkpointer(paths_.databaseFile(), db);
-    GroupAppender appender(db, s.download.serverID);
+    ImportBatches batches(db, s.download.serverID);
     // A batch the database refuses (locked by another program, a full disk) stops the import:
     // the rows of that batch are not kept, every batch committed before it is.
-    auto refused = [&](const QString& cause) {
+    auto refused = [&] {
         result.failure = QStringLiteral("Ravenwire was unable to store the news groups in the RW "
                                         "Database (")
-                         + cause + QStringLiteral(").");
-        db.rollback();
+                         + batches.errorText() + QStringLiteral(").");
     };
-    if (!db.transaction()) {
-        refused(engineWords(db.lastError()));
+    if (!batches.begin()) {
+        refused();
         return result;
     }
 
@@ -129,15 +107,11 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
     names.reserve(kBatchSize + 1);
     auto commitBatch = [&] {
         qint32 stored = 0;
-        if (!appender.appendAll(names, stored)) {
-            refused(appender.errorText());
+        if (!batches.commit(names, stored)) {
+            refused();
             return false;
         }
         names.clear();
-        if (!db.commit()) {
-            refused(engineWords(db.lastError()));
-            return false;
-        }
         result.stored += stored;
         return true;
     };
@@ -173,8 +147,8 @@ GroupImport::Result GroupImport::importRows(QSqlDatabase& db, QFile& file)
                      + QStringLiteral(")"));
             if (!commitBatch())
                 return result;
-            if (!db.transaction()) {
-                refused(engineWords(db.lastError()));
+            if (!batches.begin()) {
+                refused();
                 return result;
             }
         }

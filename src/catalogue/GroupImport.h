@@ -33,7 +33,6 @@ private:
     // The loop over the lines of the open list file. It stops when the database refuses a
     // batch for another reason than a known group.
     Result importRows(QSqlDatabase& db, QFile& file);
-    void closeListFile();
 
     NntpConversation& conv_;
     NntpDisplay& display_;

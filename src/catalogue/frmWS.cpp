@@ -1,11 +1,8 @@
 #include "catalogue/frmWS.h"
 
 #include "catalogue/AnimationPicture.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
-#include "common/Prompter.h"
-#include "engine/PostingRun.h"
-#include "engine/PostingSettings.h"
-#include "store/DatabaseConnection.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -40,14 +37,9 @@ int px(int twips) { return twipsToPixels(twips); }
 // thousand times a second; painting each change would cost the run more time than the server
 // takes to answer.
 constexpr int kRepaintIntervalMs = 33;
-
-const QString kTitle = QStringLiteral("Ravenwire");
 } // namespace
 
-frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const ProgramPaths& paths,
-             QWidget* parent)
-    : QWidget(parent, Qt::Window), prompter_(prompter), pump_(pump), paths_(paths),
-      conv_(*this, prompter, pump, clock), download_(conv_, *this, prompter, pump, paths)
+frmWS::frmWS(EventPump& pump, QWidget* parent) : QWidget(parent, Qt::Window), pump_(pump)
 {
     setObjectName(QStringLiteral("frmWS"));
     buildControls();
@@ -58,11 +50,6 @@ frmWS::frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const Prog
                                     Qt::LowEventPriority);
     });
     sinceRepaint_.start();
-}
-
-frmWS::~frmWS()
-{
-    download_.closeListFile();
 }
 
 void frmWS::buildControls()
@@ -125,8 +112,8 @@ void frmWS::buildControls()
 // The opening: the controls as designed and the fields that every opening resets.
 void frmWS::openWindow()
 {
-    NntpSession& s = conv_.s;
-    download_.closeListFile();
+    if (work_)
+        work_->windowOpening();
     if (wizard_)
         setWindowIcon(wizard_->windowIcon());
     for (int i = 0; i < 3; ++i) {
@@ -135,12 +122,8 @@ void frmWS::openWindow()
         Picture1[i]->show();
         picLoad[i]->show();
     }
-    s.postCount = 0;
-    s.download.groupCount = 0;
     Picture1[0]->raise();
     detailsShown = true;
-    s.gettingGroups = false;
-    s.postNews = false;
 
     List1->clear();
     Label1->clear();
@@ -209,9 +192,10 @@ void frmWS::applySizeRules()
     // may be after the work has set its title: the work's title stays.
     if (!workTitle_.isEmpty())
         setWindowTitle(workTitle_);
+    else if (work_ && work_->session().gettingGroups)
+        setWindowTitle(QStringLiteral("Downloading groups..."));
     else
-        setWindowTitle(conv_.s.gettingGroups ? QStringLiteral("Downloading groups...")
-                                             : QStringLiteral("Posting groups..."));
+        setWindowTitle(QStringLiteral("Posting groups..."));
     if (width() < px(kMinimumWidth))
         resize(px(kMinimumWidth), height());
     layoutControls();
@@ -239,26 +223,25 @@ void frmWS::settleGeometry()
 // The closing, whoever closes the window: files closed, work stopped, the wizard back.
 void frmWS::closeEvent(QCloseEvent* event)
 {
-    download_.closeListFile();
-    conv_.s.aborted = true;
+    if (work_)
+        work_->windowClosing();
     Timer1->stop();
-    download_.closeListFile();
     if (wizard_ && wizard_->isHidden())
         wizard_->show();
-    conv_.ws().close();
     opened_ = false;
     event->accept();
 }
 
 void frmWS::Timer1_Timer()
 {
-    NntpSession& s = conv_.s;
-    if (s.aborted)
+    const bool stopped = work_ && work_->session().aborted;
+    if (stopped)
         Timer1->stop();
     if (frameNo > 2)
         frameNo = 0;
     const int frame = int(frameNo);
-    (s.download.importing ? picLoad : Picture1)[frame]->raise();
+    const bool importing = work_ && work_->session().download.importing;
+    (importing ? picLoad : Picture1)[frame]->raise();
     frameNo += 1;
 }
 
@@ -288,41 +271,12 @@ void frmWS::cmdDetails_Click()
 // Cancel, or Close after a finished run.
 void frmWS::Command6_Click()
 {
-    NntpSession& s = conv_.s;
-    // The work stops at once: the server's answer to QUIT, or its close after it, is no answer to
-    // the work in hand (it would cut a download's list off, or fail the post in flight).
-    s.aborted = true;
-    conv_.send("QUIT\r\n");
-    for (int i = 0; i < 4; ++i)
-        pump_.pump();
-    if (!s.postDB.isEmpty()) {
-        closeConnection(s.postDB);
-        s.postDB.clear();
+    if (work_) {
+        work_->cancel();
+        return;
     }
-    conv_.ws().close();
-    s.aborted = true;
-    if (s.postNews)
-        prompter_.info(kTitle, QStringLiteral("Posting Cancelled By User.  A total of ")
-                                   + QStringLiteral(" ") + QString::number(s.answeredPostCount())
-                                   + QStringLiteral(" were posted."));
     showWizard();
     closeWindow();
-}
-
-void frmWS::doPosts(const PostingSettings& settings)
-{
-    // Opened before the run starts: the opening resets fields (postNews, gettingGroups) that
-    // the run then sets. A window still open from earlier work is reset the same way.
-    if (opened_)
-        openWindow();
-    showWindow();
-    ::doPosts(conv_, settings, paths_);
-}
-
-bool frmWS::hasWorkInProgress() const
-{
-    const NntpSession& s = conv_.s;
-    return opened_ && !s.aborted && (s.gettingGroups || s.download.importing || s.postNews);
 }
 
 // The log selects its newest line and scrolls it into view at the next pump.
@@ -389,6 +343,19 @@ void frmWS::showWindow()
 {
     show();
     raise();
+}
+
+// A window still open from earlier work is reset as a new opening would reset it.
+void frmWS::showWindowAfresh()
+{
+    if (opened_)
+        openWindow();
+    showWindow();
+}
+
+bool frmWS::isOpen() const
+{
+    return opened_;
 }
 
 void frmWS::maximise()

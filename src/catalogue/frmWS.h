@@ -1,11 +1,9 @@
 #pragma once
 // The progress window: every long network task (a posting run, a group download with its
-// import) runs in it and reports there. It owns the conversation with the server (socket and
-// shared state). It is made once and reused: closing hides it, the next opening resets it.
-#include "catalogue/GroupDownload.h"
+// import) reports in it. The work itself belongs to a ServerWork, which shows itself here
+// through the display operations; the window's Cancel, opening and closing go to it. It is
+// made once and reused: closing hides it, the next opening resets it.
 #include "catalogue/LogView.h"
-#include "common/ProgramPaths.h"
-#include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 
 #include <QElapsedTimer>
@@ -14,43 +12,22 @@
 #include <QWidget>
 
 class AnimationPicture;
-class Clock;
 class EventPump;
-class Prompter;
 class QFrame;
 class QLabel;
 class QPushButton;
-struct PostingSettings;
+class ServerWork;
 
 class frmWS : public QWidget, public NntpDisplay {
     Q_OBJECT
 public:
-    frmWS(Prompter& prompter, EventPump& pump, const Clock& clock, const ProgramPaths& paths,
-          QWidget* parent = nullptr);
-    ~frmWS() override;
+    explicit frmWS(EventPump& pump, QWidget* parent = nullptr);
 
     // The wizard window, hidden while a run lasts and shown again when the work ends.
     void setWizard(QWidget* wizard) { wizard_ = wizard; }
 
-    NntpConversation& conversation() { return conv_; }
-    NntpSession& session() { return conv_.s; }
-
-    // A posting run: shows the window and runs it.
-    void doPosts(const PostingSettings& settings);
-    // Fetches the server's list of groups into rw.txt and imports it (GroupDownload). The
-    // caller shows the window first.
-    void downloadGroups(const QString& host, const ServerConnection& connection,
-                        const QString& user, const QString& pass, qint16 theServerID,
-                        qint16 timeout, NntpConversation::TrustKeeper keepTrust = {})
-    {
-        download_.downloadGroups(host, connection, user, pass, theServerID, timeout,
-                                 std::move(keepTrust));
-    }
-    // Imports rw.txt into the server's group rows (GroupImport).
-    void loadlist() { download_.loadlist(); }
-    // True while a download, an import or a posting run is under way in the window (the
-    // window and its socket must not be taken for other work then).
-    bool hasWorkInProgress() const;
+    // The work the window shows (made over the window, after it).
+    void setWork(ServerWork* work) { work_ = work; }
 
     // The controls.
     AnimationPicture* Picture1[3];
@@ -80,6 +57,8 @@ public:
     void setProgress(double fraction) override;
     void setCancelCaption(const QString& caption) override;
     void showWindow() override;
+    void showWindowAfresh() override;
+    bool isOpen() const override;
     void maximise() override;
     void closeWindow() override;
     void showWizard() override;
@@ -107,12 +86,9 @@ private:
     // sees the new size; socket data and user input wait for the next real pump.
     void settleGeometry();
 
-    Prompter& prompter_;
     EventPump& pump_;
-    ProgramPaths paths_;
-    NntpConversation conv_;
+    ServerWork* work_ = nullptr;
     QPointer<QWidget> wizard_;
-    GroupDownload download_;
     bool opened_ = false; // shown since the last closing
     int fullBarWidth_ = 0;
     QString workTitle_;          // the title the work set last since the opening

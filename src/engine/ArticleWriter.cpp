@@ -28,6 +28,7 @@ void ArticleWriter::write(QByteArrayView text)
 {
     if (text.isEmpty())
         return;
+    written_ += text.size();
     // Each line that begins with "." (after the last line end, even one in an earlier piece)
     // gets a second "." in front of it. The text between such lines is copied in whole spans;
     // text without such a line goes to the socket as it stands.

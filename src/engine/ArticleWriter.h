@@ -19,7 +19,13 @@ public:
     }
 
     // The next byte written starts a line (the start of the article's text).
-    void beginArticle() { atLineStart_ = true; }
+    void beginArticle()
+    {
+        atLineStart_ = true;
+        written_ = 0;
+    }
+    // The bytes of article text written since beginArticle, before dot-stuffing.
+    qint64 written() const { return written_; }
     // Article text: dot-stuffed. The bytes are copied before this returns.
     void write(QByteArrayView text);
     // Commands and the terminating line, sent as they stand.
@@ -37,5 +43,6 @@ private:
     NntpConversation& conv_;
     qint64 stallMs_;
     bool atLineStart_ = true;
+    qint64 written_ = 0;
     bool stalled_ = false;
 };

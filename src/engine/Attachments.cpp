@@ -75,6 +75,9 @@ bool setupAttachments(NntpConversation& conv, const PostingSettings& settings)
     s.attachments.attachmentsPerPost = settings.attachmentsPerPostChoice;
     s.attachments.haveAttachments = false;
     s.attachments.encodeAttachments = settings.binaryAttachments;
+    s.attachments.yencParts = settings.yencAttachments;
+    s.attachments.yencPartSize = qMax<qint64>(1, settings.yencPartSize);
+    s.attachments.postedFiles.clear();
     if (!settings.attachFromDirectory || settings.attachmentDirectory.isEmpty())
         return true;
 

@@ -183,18 +183,9 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
             display_.addLogLine(QStringLiteral("  password ")
                                 + QString(pass.size(), QLatin1Char('*')));
 
-        const qint64 start = clock_.nowMs();
-        for (;;) {
-            const qint64 elapsed = clock_.nowMs() - start;
-            if (s.aborted || elapsed >= qint64(timeout) * 1000
-                || ws_->state() == QAbstractSocket::ConnectedState)
-                break;
-            const qint64 secs = qRound64(elapsed / 1000.0);
-            display_.setStatus(QStringLiteral("Connecting to host ")
-                               + (secs ? QString::number(secs) : QString())
-                               + QStringLiteral(" seconds"));
-            pump_.idle();
-        }
+        waitShowingSeconds(
+            QStringLiteral("Connecting to host "),
+            [this] { return ws_->state() == QAbstractSocket::ConnectedState; }, timeout);
 
         if (s.aborted)
             return LogOnOutcome::Aborted;
@@ -236,36 +227,31 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         awaitSocket([&] { return answered || s.authRefused; }, timeout);
         return answered && !s.authRefused;
     };
-    if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
-        display_.addLogLine(unsendable);
+    // The user hears of a failed log-on unless the work was stopped.
+    const auto logOnFailed = [&] {
         if (!s.aborted)
             prompter_.info(kTitle, kAuthFailed);
         return LogOnOutcome::LogOnFailed;
+    };
+    if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
+        display_.addLogLine(unsendable);
+        return logOnFailed();
     }
     // A client speaks only after the server's greeting.
     waitFor(s.greeted, timeout);
-    if (s.aborted || !s.greeted) {
-        if (!s.aborted)
-            prompter_.info(kTitle, kAuthFailed);
-        return LogOnOutcome::LogOnFailed;
-    }
+    if (s.aborted || !s.greeted)
+        return logOnFailed();
     send("authinfo user " + user.toUtf8() + "\r\n");
-    if (!awaitAnswer(s.passRequested)) {
-        if (!s.aborted)
-            prompter_.info(kTitle, kAuthFailed);
-        return LogOnOutcome::LogOnFailed;
-    }
+    if (!awaitAnswer(s.passRequested))
+        return logOnFailed();
     display_.addLogLine(QStringLiteral("Checking Password..."));
     display_.setStatus(QStringLiteral("Checking Password..."));
     if (passwordGoesUnencrypted(security, ws_->peerAddress()))
         display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
                             + QStringLiteral(" unencrypted; anyone on the way can read it"));
     send("authinfo pass " + pass.toUtf8() + "\r\n");
-    if (!awaitAnswer(s.authAccepted)) {
-        if (!s.aborted)
-            prompter_.info(kTitle, kAuthFailed);
-        return LogOnOutcome::LogOnFailed;
-    }
+    if (!awaitAnswer(s.authAccepted))
+        return logOnFailed();
     return LogOnOutcome::LoggedOn;
 }
 
@@ -277,6 +263,21 @@ void NntpConversation::waitFor(const bool& flag, int seconds)
     const qint64 end = clock_.nowMs() + qint64(seconds) * 1000;
     while (!flag && !s.aborted && isConnected() && clock_.nowMs() < end)
         pump_.idle();
+}
+
+void NntpConversation::waitShowingSeconds(const QString& caption,
+                                          const std::function<bool()>& done, int seconds)
+{
+    const qint64 start = clock_.nowMs();
+    for (;;) {
+        const qint64 elapsed = clock_.nowMs() - start;
+        if (s.aborted || elapsed >= qint64(seconds) * 1000 || done())
+            break;
+        const qint64 secs = qRound64(elapsed / 1000.0);
+        display_.setStatus(caption + (secs ? QString::number(secs) : QString())
+                           + QStringLiteral(" seconds"));
+        pump_.idle();
+    }
 }
 
 void NntpConversation::wait(int seconds)
@@ -365,6 +366,11 @@ void NntpConversation::judgeStartOfLine(QByteArrayView line)
 
 void NntpConversation::handleReplyLine(const QByteArray& line)
 {
+    if (s.arrival.active) {
+        s.arrival.replies.append(line);
+        s.arrival.answered = s.arrival.replies.size() >= s.arrival.expected;
+        return;
+    }
     // Whether the server had asked for the article's text before this line.
     const bool textRequested = s.post.articleWanted;
     const ReplyTable::Verdict v = ReplyTable::judgeReplyLine(line, s.inPostLoop);
@@ -392,6 +398,7 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
     if (v.endsWait) {
         s.replyReceived = true;
         s.post.replyFailed = v.countsFailure;
+        s.post.lastReply = line;
         if (textRequested)
             s.post.articleAnswered = true;
     }

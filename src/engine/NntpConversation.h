@@ -70,6 +70,10 @@ public:
     void wait(int seconds);
     // Pumps until `flag` or aborted is set, `seconds` have passed or the connection is gone.
     void waitFor(const bool& flag, int seconds);
+    // Pumps until aborted is set, `seconds` have passed or `done` holds; meanwhile the status
+    // shows `caption`, the whole seconds gone by (none at first) and " seconds".
+    void waitShowingSeconds(const QString& caption, const std::function<bool()>& done,
+                            int seconds);
     // Queues a copy of the bytes for sending; ignored when the connection is not open, or is
     // to be encrypted and is not yet. The caller's buffer may change or go as soon as this
     // returns.

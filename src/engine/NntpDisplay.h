@@ -21,6 +21,11 @@ public:
     virtual void setProgress(double fraction) = 0;
     virtual void setCancelCaption(const QString& caption) = 0;
     virtual void showWindow() = 0;
+    // Shows the window as a new piece of work starts: one still open from earlier work is reset
+    // as a new opening would reset it.
+    virtual void showWindowAfresh() = 0;
+    // The window has been opened and not closed since.
+    virtual bool isOpen() const = 0;
     virtual void maximise() = 0;
     virtual void closeWindow() = 0;
     // Show the wizard window again (it is hidden while a run lasts).

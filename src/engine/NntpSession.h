@@ -3,6 +3,8 @@
 // and the import communicate with the reply handler only through these fields, grouped by what
 // uses them: the mode and reply flags and the counters everyone reads, then the post in flight,
 // the article content and the attachments of a run, and the group download.
+#include "engine/PostedArticles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,6 +25,8 @@ struct PostExchange {
     bool articleAnswered = false;
     // The reply that set replyReceived last was a failing one.
     bool replyFailed = false;
+    // That reply's line.
+    QByteArray lastReply;
 };
 
 // The subjects and bodies of a run and their rotation. subjects keeps its 1-based indexes
@@ -46,6 +50,20 @@ struct AttachmentState {
     bool haveAttachments = false;
     bool attachOptionSet = false;
     bool encodeAttachments = false;
+    // Binary attachments go out as yEnc parts of yencPartSize bytes.
+    bool yencParts = false;
+    qint64 yencPartSize = 716800;
+    // The attachments sent as yEnc parts in this run, for its NZB file.
+    QList<PostedFile> postedFiles;
+};
+
+// The arrival check after a run: the replies to one batch of STAT commands, taken aside from
+// the reply table while it waits for them.
+struct ArrivalCheckState {
+    bool active = false;
+    qsizetype expected = 0;
+    QList<QByteArray> replies;
+    bool answered = false; // every reply of the batch has come
 };
 
 // The group download and its import.
@@ -91,6 +109,7 @@ struct NntpSession {
     PostExchange post;
     ArticleContentState content;
     AttachmentState attachments;
+    ArrivalCheckState arrival;
     GroupDownloadState download;
 
     // The groups of the posts the server has answered: a post still in flight is left out

@@ -8,17 +8,24 @@
 #include "engine/ArticleContent.h"
 #include "engine/ArticleWriter.h"
 #include "engine/Attachments.h"
+#include "engine/MessageIds.h"
 #include "engine/MimeMarking.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
 #include "engine/PostingSettings.h"
+#include "engine/YencEncoder.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QtMath>
+
+#include <functional>
+#include <numeric>
 
 namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
@@ -109,44 +116,172 @@ struct Post {
     QString subject;
     QByteArray body;      // with its CR LF
     QByteArray mimeLines; // the MIME lines of the body, with their CR LF; usually none
+    QByteArray messageIdDomain; // empty: the articles get no Message-ID of the program's own
 };
 
-void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjectLine)
+// Where an article's part is kept for the NZB file: its file and segment in postedFiles, or
+// -1 for an article that is no yEnc part.
+struct PostedRef {
+    int file = -1;
+    int segment = -1;
+};
+
+// An article the server took, kept for the arrival check.
+struct LedgerEntry {
+    QByteArray messageId;
+    std::function<Reply(ArticleWriter&, const QByteArray&, bool)> send;
+    PostedRef ref;
+};
+using ArrivalLedger = QList<LedgerEntry>;
+
+// `number` zero-padded to the width of `total`, so that readers sort the parts right.
+QByteArray padded(int number, int total)
+{
+    return QByteArray::number(number).rightJustified(QByteArray::number(total).size(), '0');
+}
+
+// A new Message-ID for an article of the post, or nothing when the run gives none.
+QByteArray articleMessageId(const Post& post)
+{
+    return post.messageIdDomain.isEmpty() ? QByteArray() : newMessageId(post.messageIdDomain);
+}
+
+void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjectLine,
+                  const QByteArray& messageId = {})
 {
     out.beginArticle();
+    if (!messageId.isEmpty())
+        out.write("Message-ID: " + messageId + "\r\n");
     out.write("From: " + post.fromLine);
     out.write("Newsgroups: " + post.newsgroups);
     out.write(subjectLine);
 }
 
+// A server that refuses an article because it holds one of the same Message-ID already says
+// so in its reply; the log names the article.
+void reportRefusedId(NntpConversation& conv, Reply reply, const QByteArray& messageId)
+{
+    const NntpSession& s = conv.s;
+    if (messageId.isEmpty() || reply != Reply::Arrived || !s.post.replyFailed)
+        return;
+    const QByteArray line = s.post.lastReply.toLower();
+    if (line.startsWith("435") || line.contains("duplicate"))
+        conv.display().addLogLine(QStringLiteral("WARNING [DUPLICATE MESSAGE-ID]: the server "
+                                                 "holds an article ")
+                                  + QString::fromLatin1(messageId)
+                                  + QStringLiteral(" already and refused this one"));
+}
+
+// One article's exchange, from POST to the answer to its text, with the Message-ID `id` (none
+// when empty). `again` is set when it goes out again after the arrival check.
+using ArticleSend = std::function<Reply(ArticleWriter& out, const QByteArray& id, bool again)>;
+
+// Sends an article with a new Message-ID; with the arrival check on, an article the server took
+// is kept in `ledger` with the means to send it again. True when the server took it.
+bool sendWithLedger(NntpConversation& conv, ArticleWriter& out, const Post& post,
+                    ArrivalLedger* ledger, const ArticleSend& send, Reply& reply,
+                    QByteArray* idSent = nullptr, PostedRef ref = {})
+{
+    const QByteArray id = articleMessageId(post);
+    reply = send(out, id, false);
+    reportRefusedId(conv, reply, id);
+    if (idSent)
+        *idSent = id;
+    const bool accepted = reply == Reply::Arrived && !conv.s.post.replyFailed;
+    if (accepted && ledger)
+        ledger->append({id, send, ref});
+    return accepted;
+}
+
 // The post's own article. POST is answered before the text goes out: a server that refuses
 // would otherwise read the article's lines as commands.
 Reply postArticle(NntpConversation& conv, ArticleWriter& out, const MimeMarking& mime,
-                  const Post& post, bool withAttachments, qsizetype recordCount)
+                  const Post& post, bool withAttachments, qsizetype recordCount,
+                  ArrivalLedger* ledger)
 {
     NntpSession& s = conv.s;
+    const int total = s.attachments.attachmentsPerPost + 1;
     const QByteArray partTag =
-        withAttachments ? "   [1/" + QByteArray::number(s.attachments.attachmentsPerPost + 1) + "]"
-                        : QByteArray();
+        !withAttachments ? QByteArray()
+        : s.attachments.yencParts
+            ? "   [" + padded(1, total) + "/" + QByteArray::number(total) + "]"
+            : "   [1/" + QByteArray::number(total) + "]";
+    const ArticleSend send = [&conv, &mime, post, partTag, withAttachments,
+                              recordCount](ArticleWriter& out, const QByteArray& id, bool again) {
+        NntpSession& s = conv.s;
+        Reply reply;
+        const bool sent = requestPost(conv, out, reply);
+        if (sent) {
+            writeHeaders(out, post,
+                         mime.subjectLine(post.subject, partTag) + post.mimeLines + "\r\n", id);
+            out.write(post.body);
+        }
+        if (!again) {
+            conv.display().addLogLine(QStringLiteral("    Subject: ") + post.subject);
+            conv.display().setStatus(postedCaption(s, recordCount));
+        }
+        if (!sent)
+            return reply;
+        return withAttachments ? endArticle(conv, out, {"\r\n", ".\r\n"})
+                               : endArticle(conv, out, {"\r\n.\r\n"});
+    };
     Reply reply;
-    const bool sent = requestPost(conv, out, reply);
-    if (sent) {
-        writeHeaders(out, post, mime.subjectLine(post.subject, partTag) + post.mimeLines + "\r\n");
-        out.write(post.body);
+    sendWithLedger(conv, out, post, ledger, send, reply);
+    return reply;
+}
+
+// Sends the file at index `att` as yEnc parts, one article each, and keeps what went out for
+// the run's NZB file. A missing reply ends the file there.
+Reply postYencFile(NntpConversation& conv, ArticleWriter& out, const MimeMarking& mime,
+                   const Post& post, int att, const QByteArray& fileTag, ArrivalLedger* ledger)
+{
+    NntpSession& s = conv.s;
+    const QString path = s.attachments.attachmentPaths.value(att);
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    const qint64 partSize = s.attachments.yencPartSize;
+    const int parts = yencPartCount(size, partSize);
+    // A file of one part gets its CRC from the encoding of that part.
+    const std::optional<quint32> fileCrc =
+        parts > 1 ? yencFileCrc(path) : std::optional<quint32>();
+    PostedFile posted;
+    posted.poster = QString::fromUtf8(post.fromLine.chopped(2));
+    posted.date = QDateTime::currentSecsSinceEpoch();
+    posted.groups = QString::fromUtf8(post.newsgroups.chopped(2)).split(QLatin1Char(','));
+    const PostedRef fileRef{int(s.attachments.postedFiles.size()), -1};
+    s.attachments.postedFiles.append(posted);
+    Reply reply = Reply::Arrived;
+    for (int p = 1; p <= parts && reply == Reply::Arrived; ++p) {
+        const QByteArray tail = fileTag + " - \"" + info.fileName().toUtf8() + "\" yEnc ("
+                                + padded(p, parts) + "/" + QByteArray::number(parts) + ")";
+        if (p == 1)
+            s.attachments.postedFiles[fileRef.file].subject =
+                post.subject + QString::fromUtf8(tail);
+        const YencPart part = yencPart(size, p, partSize);
+        const ArticleSend send = [&conv, &mime, post, tail, path, part, fileCrc](
+                                     ArticleWriter& out, const QByteArray& id, bool) {
+            Reply reply;
+            if (!requestPost(conv, out, reply))
+                return reply;
+            writeHeaders(out, post, mime.subjectLine(post.subject, tail) + "\r\n", id);
+            sendYencPart(conv, out, path, part, fileCrc);
+            return endArticle(conv, out, {".\r\n"});
+        };
+        PostedSegment segment;
+        segment.number = p;
+        segment.accepted = sendWithLedger(conv, out, post, ledger, send, reply,
+                                          &segment.messageId, {fileRef.file, p - 1});
+        if (segment.accepted)
+            segment.bytes = out.written();
+        s.attachments.postedFiles[fileRef.file].segments.append(segment);
     }
-    conv.display().addLogLine(QStringLiteral("    Subject: ") + post.subject);
-    conv.display().setStatus(postedCaption(s, recordCount));
-    if (!sent)
-        return reply;
-    if (withAttachments)
-        return endArticle(conv, out, {"\r\n", ".\r\n"});
-    return endArticle(conv, out, {"\r\n.\r\n"});
+    return reply;
 }
 
 // The attachment articles of a post, the files taken in turn from index `att` on. A missing
 // reply ends the post there.
 Reply postAttachments(NntpConversation& conv, ArticleWriter& out, MimeMarking& mime,
-                      const Post& post, int& att, qsizetype recordCount)
+                      const Post& post, int& att, qsizetype recordCount, ArrivalLedger* ledger)
 {
     NntpSession& s = conv.s;
     const QByteArray total = QByteArray::number(s.attachments.attachmentsPerPost + 1);
@@ -157,17 +292,29 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, MimeMarking& m
         conv.display().addLogLine(QStringLiteral(" > Posting Attachment: ")
                                   + s.attachments.attachmentPaths.value(att));
         Reply reply;
-        if (requestPost(conv, out, reply)) {
+        if (s.attachments.yencParts) {
+            const int n = s.attachments.attachmentsPerPost + 1;
+            reply = postYencFile(conv, out, mime, post, att,
+                                 "   [" + padded(k + 1, n) + "/" + total + "]", ledger);
+        } else {
             const QByteArray tail = "   [" + QByteArray::number(k + 1) + "/" + total + "]";
-            const QByteArray mimeLines =
-                s.attachments.encodeAttachments
-                    ? QByteArray()
-                    : mime.textAttachmentLines(s.attachments.attachmentPaths.value(att),
-                                               [&conv] { conv.pump().pump(); });
-            writeHeaders(out, post, mime.subjectLine(post.subject, tail) + mimeLines);
-            out.write("\r\n");
-            sendAttachment(conv, out, att);
-            reply = endArticle(conv, out, {"\r\n", "\r\n", ".\r\n"});
+            const ArticleSend send = [&conv, &mime, post, tail, att](
+                                         ArticleWriter& out, const QByteArray& id, bool) {
+                NntpSession& s = conv.s;
+                Reply reply;
+                if (!requestPost(conv, out, reply))
+                    return reply;
+                const QByteArray mimeLines =
+                    s.attachments.encodeAttachments
+                        ? QByteArray()
+                        : mime.textAttachmentLines(s.attachments.attachmentPaths.value(att),
+                                                   [&conv] { conv.pump().pump(); });
+                writeHeaders(out, post, mime.subjectLine(post.subject, tail) + mimeLines, id);
+                out.write("\r\n");
+                sendAttachment(conv, out, att);
+                return endArticle(conv, out, {"\r\n", "\r\n", ".\r\n"});
+            };
+            sendWithLedger(conv, out, post, ledger, send, reply);
         }
         ++att;
         if (reply != Reply::Arrived)
@@ -310,6 +457,108 @@ bool connectAgain(NntpConversation& conv, const PostingSettings& settings,
     s.postingAllowed = false;
     return logOn(conv, settings, connection) == LogOn::Ready && !s.aborted;
 }
+
+// STAT commands go out this many at a time, each batch answered before the next goes.
+constexpr qsizetype kStatBatch = 100;
+// The pause before the server is asked again for the articles posted again.
+constexpr int kCheckPauseSeconds = 10;
+
+// Asks the server for the articles `wanted` (indexes into `ledger`) by their Message-IDs, a
+// pipelined batch of STAT commands at a time. Those it does not hold; false in `answered` (and
+// nothing more asked) when a batch was not answered in time.
+QList<qsizetype> missingArticles(NntpConversation& conv, const ArrivalLedger& ledger,
+                                 const QList<qsizetype>& wanted, bool& answered)
+{
+    NntpSession& s = conv.s;
+    QList<qsizetype> missing;
+    answered = true;
+    for (qsizetype from = 0; from < wanted.size() && !s.aborted; from += kStatBatch) {
+        const qsizetype n = qMin(kStatBatch, wanted.size() - from);
+        QByteArray commands;
+        for (qsizetype i = from; i < from + n; ++i)
+            commands += "STAT " + ledger.at(wanted.at(i)).messageId + "\r\n";
+        s.arrival = {true, n, {}, false};
+        conv.send(commands);
+        conv.waitFor(s.arrival.answered, kReplyWait);
+        s.arrival.active = false;
+        if (!s.arrival.answered) {
+            answered = false;
+            return {};
+        }
+        for (qsizetype i = 0; i < n; ++i)
+            if (!s.arrival.replies.at(i).startsWith("223"))
+                missing.append(wanted.at(from + i));
+    }
+    return missing;
+}
+
+// After the last post: the server is asked for every article it took; those it does not hold
+// go out again with new Message-IDs, up to `tries` rounds, and after a pause the server is
+// asked for those again. The NZB keeps the Message-IDs that arrived. Re-posts count in no total of the run.
+ArrivalCounts checkArrival(NntpConversation& conv, ArrivalLedger& ledger, int tries,
+                           const QByteArray& domain, int timeout)
+{
+    NntpSession& s = conv.s;
+    NntpDisplay& display = conv.display();
+    ArrivalCounts counts;
+    display.addLogLine(QStringLiteral("Checking that the server holds the ")
+                       + QString::number(ledger.size()) + QStringLiteral(" articles posted..."));
+    display.setStatus(QStringLiteral("Checking arrival..."));
+    QList<qsizetype> missing(ledger.size());
+    std::iota(missing.begin(), missing.end(), qsizetype(0));
+    for (int round = 0;; ++round) {
+        const qsizetype asked = missing.size();
+        bool answered = true;
+        missing = missingArticles(conv, ledger, missing, answered);
+        if (s.aborted)
+            return counts;
+        if (!answered) {
+            display.addLogLine(QStringLiteral("WARNING [NO REPLY]: the server did not answer the "
+                                              "check within ")
+                               + QString::number(kReplyWait) + QStringLiteral(" seconds"));
+            counts.stillMissing = int(asked);
+            return counts;
+        }
+        display.addLogLine(QStringLiteral("The server holds ")
+                           + QString::number(asked - missing.size()) + QStringLiteral(" of ")
+                           + QString::number(asked)
+                           + (round ? QStringLiteral(" articles posted again.")
+                                    : QStringLiteral(" articles.")));
+        for (qsizetype i : missing)
+            display.addLogLine(QStringLiteral("    Missing: ")
+                               + QString::fromLatin1(ledger.at(i).messageId));
+        if (missing.isEmpty() || round >= tries)
+            break;
+        for (qsizetype i : missing) {
+            ArticleWriter out(conv, timeout);
+            const QByteArray id = newMessageId(domain);
+            display.addLogLine(QStringLiteral(" > Posting again as ") + QString::fromLatin1(id));
+            const Reply reply = ledger[i].send(out, id, true);
+            reportRefusedId(conv, reply, id);
+            ++counts.reposted;
+            if (reply == Reply::Arrived && !s.post.replyFailed) {
+                ledger[i].messageId = id;
+                const PostedRef ref = ledger.at(i).ref;
+                if (ref.file >= 0)
+                    s.attachments.postedFiles[ref.file].segments[ref.segment].messageId = id;
+            } else if (reply != Reply::Arrived) {
+                // No answer: the exchanges are out of step, and nothing more is asked.
+                counts.stillMissing = int(missing.size());
+                return counts;
+            }
+        }
+        delayPost(conv, kCheckPauseSeconds);
+        if (s.aborted)
+            return counts;
+    }
+    counts.stillMissing = int(missing.size());
+    for (qsizetype i : missing) {
+        const PostedRef ref = ledger.at(i).ref;
+        if (ref.file >= 0)
+            s.attachments.postedFiles[ref.file].segments[ref.segment].accepted = false;
+    }
+    return counts;
+}
 } // namespace
 
 QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost)
@@ -346,10 +595,10 @@ void delayPost(NntpConversation& conv, int waitTime)
     }
 }
 
-QStringList summaryLines(qint32 postCount, qint32 failCount)
+QStringList summaryLines(qint32 postCount, qint32 failCount, std::optional<ArrivalCounts> arrival)
 {
     const QString rule(128, QLatin1Char('-'));
-    return {QString(),
+    QStringList lines{QString(),
             rule,
             QStringLiteral("POSTING COMPLETE"),
             QStringLiteral("   Total Posting Attempts  :    ") + QLatin1Char(' ')
@@ -357,9 +606,13 @@ QStringList summaryLines(qint32 postCount, qint32 failCount)
             QStringLiteral("   Total Posting Successes : ")
                 + QString::number(postCount - failCount),
             QStringLiteral("   Total Posting Failures  :    ") + QLatin1Char(' ')
-                + QString::number(failCount),
-            rule,
-            QString()};
+                + QString::number(failCount)};
+    if (arrival) {
+        lines << QStringLiteral("   Re-posted: ") + QString::number(arrival->reposted)
+              << QStringLiteral("   Still missing: ") + QString::number(arrival->stillMissing);
+    }
+    lines << rule << QString();
+    return lines;
 }
 
 QString completionMessage(qint32 postCount)
@@ -434,6 +687,8 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     display.setStatus(QStringLiteral("Posting Articles..."));
 
     const bool withAttachments = s.attachments.haveAttachments && s.attachments.attachOptionSet;
+    ArrivalLedger arrivalLedger;
+    ArrivalLedger* ledger = settings.checkArrival ? &arrivalLedger : nullptr;
     s.inPostLoop = true;
     s.replyReceived = true;
     s.postCount = 0;
@@ -476,17 +731,19 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         const MimeMarking::Body body = mime.body(getBody(s));
         post.body = body.text + "\r\n";
         post.mimeLines = body.headerLines;
+        if (settings.withMessageIds())
+            post.messageIdDomain = messageIdDomain(settings.email);
         ++s.postCount;
         s.post.articleGroups = s.postCount - countBefore;
         s.post.postFailed = false;
         s.post.inExchange = true;
 
-        Reply reply = postArticle(conv, out, mime, post, withAttachments, recordCount);
+        Reply reply = postArticle(conv, out, mime, post, withAttachments, recordCount, ledger);
         // The attachment articles follow even when the post's own article was refused; after a
         // missing reply the post ends (it has failed in all its groups) and the connection is
         // made afresh for the next post.
         if (withAttachments && reply == Reply::Arrived)
-            reply = postAttachments(conv, out, mime, post, att, recordCount);
+            reply = postAttachments(conv, out, mime, post, att, recordCount, ledger);
         // A post the user stopped before the server answered it is neither a success nor a
         // failure.
         if (reply == Reply::Aborted && !s.stoppedByServer && !s.post.postFailed) {
@@ -511,6 +768,15 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     if (!stopped.isEmpty())
         display.addLogLine(stopped);
 
+    std::optional<ArrivalCounts> arrival;
+    // After a reply that never came the exchanges are out of step: no check then.
+    if (ledger && !s.aborted && stopped.isEmpty() && !outOfStep && !ledger->isEmpty()
+        && conv.isConnected()) {
+        s.post.inExchange = false;
+        arrival = checkArrival(conv, *ledger, settings.checkTries,
+                               messageIdDomain(settings.email), settings.timeout);
+    }
+
     s.inPostLoop = false;
     s.post.inExchange = false;
     s.post.articleGroups = 1;
@@ -518,7 +784,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     if (!s.aborted && stopped.isEmpty())
         conv.prompter().info(kTitle, completionMessage(s.postCount));
     display.maximise();
-    for (const QString& line : summaryLines(s.postCount, s.failCount))
+    for (const QString& line : summaryLines(s.postCount, s.failCount, arrival))
         display.addLogLine(line);
     display.setTitle(QStringLiteral("Posting Summary"));
     finalCleanup(conv, rs);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
+
 class NntpConversation;
 struct NntpSession;
 struct PostingSettings;
@@ -30,7 +32,15 @@ QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost);
 // The pause between posts, with a countdown caption; ends early when the run is aborted.
 void delayPost(NntpConversation& conv, int waitTime);
 
-// The summary lines written at the end of a run.
-QStringList summaryLines(qint32 postCount, qint32 failCount);
+// What the arrival check after a run did: articles posted again, and those the server still
+// does not hold.
+struct ArrivalCounts {
+    int reposted = 0;
+    int stillMissing = 0;
+};
+
+// The summary lines written at the end of a run; with the arrival check, its two counts too.
+QStringList summaryLines(qint32 postCount, qint32 failCount,
+                         std::optional<ArrivalCounts> arrival = std::nullopt);
 // The text of the completion message.
 QString completionMessage(qint32 postCount);

@@ -31,8 +31,20 @@ struct PostingSettings {
     QString attachmentDirectory;
     qint16 attachmentsPerPostChoice = 1; // 1..6
     bool binaryAttachments = true;
+    // Binary attachments go out yEnc-encoded in parts of yencPartSize bytes, one article each.
+    bool yencAttachments = false;
+    qint64 yencPartSize = 716800;
+    // After the last post, the server is asked for every article by its Message-ID; those it
+    // does not hold go out again, up to checkTries rounds.
+    bool checkArrival = false;
+    int checkTries = 2;
+    // Where the run's NZB file goes; empty: an "nzb" folder beside the database.
+    QString nzbFolder;
     // Non-ASCII text gets MIME headers naming its character set, and subjects encoded-words.
     bool markCharset = false;
     // With markCharset: a body with a line over 998 bytes goes out as quoted-printable.
     bool longLinesQuotedPrintable = false;
+
+    // Every article gets a Message-ID of the program's own making.
+    bool withMessageIds() const { return yencAttachments || checkArrival; }
 };

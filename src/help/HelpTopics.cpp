@@ -89,6 +89,12 @@ QList<HelpTopic> makeTopics()
              QStringLiteral("The attachment type decides whether the files are encoded: binary "
                             "files (pictures, programs, zip and other archives) are encoded "
                             "before they are sent, text files are sent as they are."),
+             gap,
+             QStringLiteral("Binary, yEnc (Usenet standard) sends each binary file yEnc-encoded "
+                            "in numbered parts of the part size, one article a part, as today's "
+                            "newsreaders and downloaders expect, and writes an NZB file of the "
+                            "run into the NZB folder (by default an nzb folder beside the "
+                            "database) for a downloader to fetch the files by."),
          })},
         {QStringLiteral(" 6. Scrambling Email Addresses/Wait Time"),
          paragraphs({

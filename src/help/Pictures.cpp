@@ -1,5 +1,7 @@
 #include "help/Pictures.h"
 
+#include "ui/BlankPicture.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -51,18 +53,11 @@ void drawRaven(QPainter& p, const QRectF& box, const QColor& colour, const QColo
     p.restore();
 }
 
-QPixmap blank(QSize size)
-{
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
 } // namespace
 
 QPixmap ravenwireLogo(QSize size)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blankPicture(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(QPointF(0, 0), QSizeF(size));
@@ -117,7 +112,7 @@ QPixmap ravenwireLogo(QSize size)
 
 QPixmap smallRaven(QSize size)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blankPicture(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     drawRaven(p, QRectF(QPointF(0, 0), QSizeF(size)), QColor(15, 15, 20), QColor(250, 200, 40));
@@ -126,7 +121,7 @@ QPixmap smallRaven(QSize size)
 
 QPixmap statusPicture(QSize size)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blankPicture(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width(), h = size.height();
@@ -149,7 +144,7 @@ QPixmap statusPicture(QSize size)
 
 QPixmap postPicture(QSize size)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blankPicture(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width(), h = size.height();

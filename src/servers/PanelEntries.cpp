@@ -14,7 +14,7 @@ int lowestFreeSlot(const QList<int>& used)
     return 0;
 }
 
-int leadingNumber(const QString& text)
+int numberInTag(const QString& text)
 {
     qsizetype i = 0;
     while (i < text.size() && text[i] == QLatin1Char(' '))

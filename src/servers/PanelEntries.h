@@ -13,9 +13,9 @@ QString listEntryText(const ListSlot& list);
 // The lowest slot 1..15 that `used` does not hold; 0 when every slot is used.
 int lowestFreeSlot(const QList<int>& used);
 
-// The whole number a text starts with after its leading blanks (" 30" gives 30, " 3" gives
-// 3); 0 when it starts with none.
-int leadingNumber(const QString& text);
+// The number a Tag text hands back: the digits after its leading blanks (" 30" gives 30, " 3"
+// gives 3); 0 when it starts with none.
+int numberInTag(const QString& text);
 
 // What the user name and password boxes show of a stored value: a single blank is the mark of
 // "none" and shows as empty; every other value shows exactly as stored, blanks included.

@@ -6,7 +6,7 @@
 //
 // The groups that share the most common flag (no value, for most lists) are read straight from
 // the name key, a page at a time; the others are listed by key once per setup and read by key.
-#include "store/GroupStatements.h"
+#include "store/GridStatements.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

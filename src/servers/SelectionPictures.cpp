@@ -1,5 +1,7 @@
 #include "servers/SelectionPictures.h"
 
+#include "ui/BlankPicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,18 +16,11 @@ void drawBox(QPainter& p, QSize size)
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0), 2, 2);
 }
 
-QPixmap blank(QSize size)
-{
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
 } // namespace
 
 QPixmap selectedPicture(QSize size)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blankPicture(size);
     QPainter p(&pm);
     drawBox(p, size);
     const qreal w = size.width(), h = size.height();
@@ -42,7 +37,7 @@ QPixmap selectedPicture(QSize size)
 
 QPixmap unselectedPicture(QSize size)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blankPicture(size);
     QPainter p(&pm);
     drawBox(p, size);
     const qreal w = size.width(), h = size.height();

@@ -1,11 +1,10 @@
 #include "servers/ServerPanel.h"
 
-#include "catalogue/frmWS.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "common/ProgramPaths.h"
 #include "common/Prompter.h"
 #include "help/frmStatus.h"
-#include "servers/Busy.h"
 #include "servers/PanelEntries.h"
 #include "servers/WizardLink.h"
 #include "servers/frmNewName.h"
@@ -16,6 +15,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "ui/Forms.h"
+#include "ui/Hourglass.h"
 #include "ui/Named.h"
 
 #include <QHBoxLayout>
@@ -48,8 +48,8 @@ QString selectedText(const QListWidget* list)
 } // namespace
 
 ServerPanel::ServerPanel(WizardLink& wizard, const ProgramPaths& paths, Prompter& prompter,
-                         EventPump& pump, frmWS& ws, QWidget* parent)
-    : QWidget(parent), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
+                         EventPump& pump, ServerWork& work, QWidget* parent)
+    : QWidget(parent), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), work_(work)
 {
     setObjectName(QStringLiteral("ServerPanel"));
     buildControls();
@@ -141,6 +141,11 @@ int ServerPanel::selectedListSlot() const
     return selectedData(lstSelected);
 }
 
+QString ServerPanel::selectedListText() const
+{
+    return selectedText(lstSelected);
+}
+
 QList<int> ServerPanel::usedListSlots() const
 {
     QList<int> used;
@@ -176,7 +181,8 @@ void ServerPanel::LoadServers()
         // Emptied without showing lists: with no server, lstSelected keeps its entries.
         const QSignalBlocker quiet(lstServers);
         lstServers->clear();
-        ServerStatements::readServerList(wizard_.mainDatabase(), servers);
+        QSqlDatabase db = wizard_.mainDatabase();
+        ServerStatements::readServerList(db, servers);
         for (const ServerListEntry& server : servers) {
             auto* item = new QListWidgetItem(server.description, lstServers);
             item->setData(Qt::UserRole, server.serverID);
@@ -197,7 +203,8 @@ void ServerPanel::ShowLists(qint32)
     PasswordVault vault(paths_);
     ServerRow row;
     const int id = selectedServerID();
-    if (id != 0 && ServerStatements::readServer(wizard_.mainDatabase(), vault, id, row)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (id != 0 && ServerStatements::readServer(db, vault, id, row)) {
         for (int slot = 1; slot <= 15; ++slot) {
             const ListSlot& list = row.list(slot);
             if (!list.inUse())
@@ -244,37 +251,36 @@ void ServerPanel::lstSelected_Click()
 
 void ServerPanel::setUserParms()
 {
-    UserParms& parms = wizard_.userParms();
+    // A value not found keeps the one set before.
+    UserParms parms = wizard_.userParms();
     const int id = selectedServerID();
     PasswordVault vault(paths_);
     ServerRow row;
-    if (id != 0 && ServerStatements::readServer(wizard_.mainDatabase(), vault, id, row)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (id != 0 && ServerStatements::readServer(db, vault, id, row)) {
         const ServerEndpoint endpoint = endpointOf(row);
         parms.serverAddress = endpoint.host;
         parms.serverConnection = endpoint.connection;
         parms.serverUserName = row.username;
         parms.serverPassword = row.password;
     }
-    if (lstSelected->selectedItems().isEmpty())
-        return;
     QString email;
-    if (ServerStatements::readListEmail(wizard_.mainDatabase(), id, selectedListSlot(), email))
+    if (!lstSelected->selectedItems().isEmpty()
+        && ServerStatements::readListEmail(db, id, selectedListSlot(), email))
         parms.listEmail = email;
+    wizard_.keepUserParms(parms);
 }
 
 void ServerPanel::cmdServerAdd_Click()
 {
     // The download that follows would take the progress window from its running work.
-    if (refusedWhileBusy(ws_, prompter_))
+    if (work_.refusedWhileBusy())
         return;
-    wizard_.newServer() = false;
-    wizard_.tag().clear();
+    wizard_.setNewServer(false);
+    wizard_.setTag(QString());
     if (isFormLoaded(QStringLiteral("frmUpdateServers")) && editor_)
         editor_->close();
-    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, ws_,
-                                        wizard_.wizardWindow());
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor_ = editor;
+    frmUpdateServers* editor = makeServerEditor();
     editor->exec();
     // Escape hides the window without closing it; it is not needed any more either way.
     if (editor_ == editor)
@@ -283,18 +289,15 @@ void ServerPanel::cmdServerAdd_Click()
         return;
     LoadServers();
     // A window left open by finished work starts afresh.
-    if (ws_.isVisible())
-        ws_.closeWindow();
-    ws_.showWindow();
-    pump_.pump();
+    work_.showWindowForDownload();
     if (lstServers->count() == 0)
         return;
     lstServers->setCurrentRow(lstServers->count() - 1);
     setUserParms();
-    const UserParms& parms = wizard_.userParms();
+    const UserParms parms = wizard_.userParms();
     const int id = lstServers->item(lstServers->count() - 1)->data(Qt::UserRole).toInt();
-    ws_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
-                       parms.serverPassword, qint16(id), qint16(leadingNumber(wizard_.tag())));
+    work_.downloadGroups(parms.serverAddress, parms.serverConnection, parms.serverUserName,
+                         parms.serverPassword, qint16(id), qint16(numberInTag(wizard_.tag())));
 }
 
 void ServerPanel::cmdEditServer_Click()
@@ -303,7 +306,7 @@ void ServerPanel::cmdEditServer_Click()
         prompter_.plain(kTitle, QStringLiteral("Please select a server to edit"));
         return;
     }
-    wizard_.tag() = QStringLiteral("editserver");
+    wizard_.setTag(QStringLiteral("editserver"));
     // An editor that is open keeps its server; it is only brought forward.
     if (editor_ && editor_->isVisible()) {
         editor_->raise();
@@ -312,11 +315,16 @@ void ServerPanel::cmdEditServer_Click()
     }
     if (editor_)
         editor_->deleteLater();
-    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, ws_,
+    makeServerEditor()->show();
+}
+
+frmUpdateServers* ServerPanel::makeServerEditor()
+{
+    auto* editor = new frmUpdateServers(*this, wizard_, paths_, prompter_, pump_, work_,
                                         wizard_.wizardWindow());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor_ = editor;
-    editor->show();
+    return editor;
 }
 
 bool ServerPanel::DeleteServer(qint32 serverID)
@@ -334,8 +342,9 @@ bool ServerPanel::DeleteServer(qint32 serverID)
         if (QWidget* main = wizard_.wizardWindow())
             main->repaint();
     };
+    QSqlDatabase db = wizard_.mainDatabase();
     const bool deleted = ServerStatements::deleteServerWithGroups(
-        wizard_.mainDatabase(), serverID, error,
+        db, serverID, error,
         [this, repaint] {
             showStatus(QStringLiteral("Deleting server..."));
             repaint();
@@ -375,7 +384,7 @@ void ServerPanel::Command2_Click()
         return;
     }
     // Its groups are being stored under its id right now.
-    if (refusedWhileFetching(ws_, prompter_, id))
+    if (work_.refusedWhileFetching(id))
         return;
     const QString entry = selectedServerText();
     if (!prompter_.ask(QStringLiteral("Delete Servers"),
@@ -400,22 +409,20 @@ void ServerPanel::Command2_Click()
 
 void ServerPanel::compactDatabase()
 {
-    QWidget* main = wizard_.wizardWindow();
-    if (main)
-        main->setCursor(Qt::WaitCursor);
-    showStatus(QStringLiteral("Please wait while Ravenwire compacts your database..."));
+    {
+        const Hourglass hourglass;
+        showStatus(QStringLiteral("Please wait while Ravenwire compacts your database..."));
+        pump_.pump();
+        pump_.pump();
+        ShrinkDB(paths_, prompter_, wizard_.mainDatabase().connectionName(), pump_);
+        closeStatus();
+    }
     pump_.pump();
-    pump_.pump();
-    ShrinkDB(paths_, prompter_, wizard_.mainDatabase().connectionName(), pump_);
-    closeStatus();
-    pump_.pump();
-    if (main)
-        main->unsetCursor();
 }
 
 void ServerPanel::cmdNewList_Click()
 {
-    wizard_.tag().clear();
+    wizard_.setTag(QString());
     const int id = selectedServerID();
     if (id == 0) {
         prompter_.info(kTitle, QStringLiteral("Please select a news server before creating a list "
@@ -424,7 +431,8 @@ void ServerPanel::cmdNewList_Click()
     }
     const QString entry = selectedServerText();
     bool any = false;
-    GroupStatements::hasGroups(wizard_.mainDatabase(), id, any);
+    QSqlDatabase db = wizard_.mainDatabase();
+    GroupStatements::hasGroups(db, id, any);
     if (!any) {
         if (prompter_.ask(kTitle,
                           QStringLiteral("The selected news server, ") + entry
@@ -442,10 +450,10 @@ void ServerPanel::cmdNewList_Click()
         editor.exec();
     }
     if (wizard_.tag() == QStringLiteral("cancel")) {
-        wizard_.tag().clear();
+        wizard_.setTag(QString());
         return;
     }
-    const int slot = leadingNumber(wizard_.tag());
+    const int slot = numberInTag(wizard_.tag());
     if (slot < 1 || slot > 15)
         return;
     showStatus(QStringLiteral("Loading groups for ") + entry);
@@ -474,7 +482,7 @@ void ServerPanel::Command1_Click(int index)
 void ServerPanel::editList()
 {
     const int slot = selectedListSlot();
-    wizard_.tag() = QStringLiteral("editlist");
+    wizard_.setTag(QStringLiteral("editlist"));
     {
         frmNewName editor(*this, wizard_, paths_, prompter_, pump_, wizard_.wizardWindow());
         editor.exec();
@@ -489,13 +497,14 @@ void ServerPanel::deleteList()
     const int slot = selectedListSlot();
     if (slot == 0)
         return;
-    const QString entry = selectedText(lstSelected);
+    const QString entry = selectedListText();
     if (!prompter_.ask(QStringLiteral("Delete List?"),
                        QStringLiteral("Are you sure you want to delete the list: ") + entry
                            + QStringLiteral("?")))
         return;
     QString error;
-    if (!ServerStatements::deleteList(wizard_.mainDatabase(), id, slot, error)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (!ServerStatements::deleteList(db, id, slot, error)) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to delete the list ") + entry
                                     + QStringLiteral(" (") + error + QStringLiteral(")."));
         return;

@@ -16,14 +16,14 @@ class QPushButton;
 class WizardLink;
 class frmStatus;
 class frmUpdateServers;
-class frmWS;
+class ServerWork;
 struct ProgramPaths;
 
 class ServerPanel : public QWidget {
     Q_OBJECT
 public:
     ServerPanel(WizardLink& wizard, const ProgramPaths& paths, Prompter& prompter, EventPump& pump,
-                frmWS& ws, QWidget* parent = nullptr);
+                ServerWork& work, QWidget* parent = nullptr);
     ~ServerPanel() override;
 
     // Refills lstServers from the database and shows the lists of the first server.
@@ -42,11 +42,12 @@ public:
     // were selected before selected again when they still exist.
     void reloadServersKeepingSelection();
 
-    // The item data of the selected entries (0 when none is selected), the server entry's text,
+    // The item data and the texts of the selected entries (0 and empty when none is selected),
     // and the slots of every entry of lstSelected.
     int selectedServerID() const;
     QString selectedServerText() const;
     int selectedListSlot() const;
+    QString selectedListText() const;
     QList<int> usedListSlots() const;
     // Selects the entry of the list in `slot` as the user's click on it does, which makes the
     // list buttons usable; false when no entry shows that slot.
@@ -78,6 +79,8 @@ private:
     void connectEvents();
     void deleteList();
     void compactDatabase();
+    // A server editor over the main window that deletes itself on closing, kept as editor_.
+    frmUpdateServers* makeServerEditor();
     // Selects the entry of `list` whose item data is `data`; false when there is none.
     static bool selectEntry(QListWidget* list, int data);
     // The status box over the main window, showing `text` (made when it is not open).
@@ -88,7 +91,7 @@ private:
     const ProgramPaths& paths_;
     Prompter& prompter_;
     EventPump& pump_;
-    frmWS& ws_;
+    ServerWork& work_;
     // The server editor of the last Add or Edit, while it lives.
     QPointer<frmUpdateServers> editor_;
     QPointer<frmStatus> status_;

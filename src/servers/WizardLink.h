@@ -24,11 +24,16 @@ struct UserParms {
 class WizardLink {
 public:
     virtual ~WizardLink() = default;
-    virtual QString& tag() = 0;
-    virtual bool& newServer() = 0;
-    virtual UserParms& userParms() = 0;
+    // The Tag text and the flag bNewServer.
+    virtual QString tag() const = 0;
+    virtual void setTag(const QString& text) = 0;
+    virtual bool newServer() const = 0;
+    virtual void setNewServer(bool added) = 0;
+    // The chosen server's log-on and list's From address, as setUserParms left them last.
+    virtual UserParms userParms() const = 0;
+    virtual void keepUserParms(const UserParms& parms) = 0;
     // The main connection `db`, open for the whole run of the program.
-    virtual QSqlDatabase& mainDatabase() = 0;
+    virtual QSqlDatabase mainDatabase() const = 0;
     // Shows a group count on the cross-posting step (the caption of cmbPostTo).
     virtual void setPostTo(const QString& caption) = 0;
     // The main window itself, for the windows the panel opens over it.

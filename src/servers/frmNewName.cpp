@@ -95,8 +95,9 @@ void frmNewName::Form_Load()
     setWindowTitle(QStringLiteral("Edit an Existing List"));
     slot_ = panel_.selectedListSlot();
     PasswordVault vault(paths_);
+    QSqlDatabase db = wizard_.mainDatabase();
     rowHeld_ = serverID_ != 0 && slot_ >= 1 && slot_ <= 15
-               && ServerStatements::readServer(wizard_.mainDatabase(), vault, serverID_, row_);
+               && ServerStatements::readServer(db, vault, serverID_, row_);
     if (!rowHeld_)
         return;
     const ListSlot& list = row_.list(slot_);
@@ -130,11 +131,12 @@ bool frmNewName::storeNewList()
 {
     const int slot = lowestFreeSlot(panel_.usedListSlots());
     QString error;
+    QSqlDatabase db = wizard_.mainDatabase();
     if (slot == 0)
         error = QStringLiteral("all 15 lists of the news server are in use");
-    else if (ServerStatements::setListNameAndEmail(wizard_.mainDatabase(), serverID_, slot,
-                                                   Text1->text(), txtEmail->text(), error)) {
-        wizard_.tag() = QStringLiteral(" ") + QString::number(slot);
+    else if (ServerStatements::setListNameAndEmail(db, serverID_, slot, Text1->text(),
+                                                   txtEmail->text(), error)) {
+        wizard_.setTag(QStringLiteral(" ") + QString::number(slot));
         return true;
     }
     cannotStore(error);
@@ -149,7 +151,8 @@ bool frmNewName::saveEditedList()
     row_.list(slot_).name = Text1->text();
     row_.list(slot_).email = txtEmail->text();
     QString error;
-    if (!ServerStatements::saveListSlot(wizard_.mainDatabase(), row_, slot_, error)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (!ServerStatements::saveListSlot(db, row_, slot_, error)) {
         cannotStore(error);
         return false;
     }
@@ -172,7 +175,7 @@ void frmNewName::Command2_Click()
 void frmNewName::reject()
 {
     if (!saved_)
-        wizard_.tag() = QStringLiteral("cancel");
+        wizard_.setTag(QStringLiteral("cancel"));
     QDialog::reject();
 }
 

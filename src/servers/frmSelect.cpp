@@ -12,6 +12,7 @@
 #include "store/ServerStatements.h"
 #include "store/WalCheckpointer.h"
 #include "ui/Forms.h"
+#include "ui/Hourglass.h"
 #include "ui/Named.h"
 #include "ui/Twips.h"
 
@@ -91,7 +92,8 @@ QString listNamePart(const QString& entry)
     return entry.left(bracket - 1);
 }
 
-QString selectedText(const QListWidget* list)
+// The text of the list's current entry (not necessarily a selected one); empty when none.
+QString currentEntryText(const QListWidget* list)
 {
     const QListWidgetItem* item = list ? list->currentItem() : nullptr;
     return item ? item->text() : QString();
@@ -133,13 +135,6 @@ public:
     }
 };
 
-// Keeps the hourglass up while it lives.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 
 } // namespace
@@ -261,8 +256,8 @@ void frmSelect::Form_Load()
     if (wizard)
         setWindowIcon(wizard->windowIcon());
     setWindowTitle(QStringLiteral("Select Groups for ")
-                   + listNamePart(selectedText(panel_.lstSelected)) + QStringLiteral(" on ")
-                   + selectedText(panel_.lstServers));
+                   + listNamePart(currentEntryText(panel_.lstSelected)) + QStringLiteral(" on ")
+                   + currentEntryText(panel_.lstServers));
     // At its normal size the window stands at the main window's left and top edges.
     resize(qMax(minimumWidth(), wizard ? wizard->width() : 0),
            wizard ? qMax(wizard->height(), 300) : 400);
@@ -466,23 +461,21 @@ void frmSelect::cmdAction_Click(int index)
     {
         Hourglass hourglass;
         const bool noKeyword = keyword == kPlaceholder || keyword.isEmpty();
+        auto askForKeyword = [&](const QString& action) {
+            prompter_.info(QStringLiteral("Ravenwire"),
+                           QStringLiteral("You must enter a keyword before you can ") + action
+                               + QStringLiteral(" groups."));
+            cmbSelect[0]->setFocus();
+            told = true;
+        };
         if (index == kSelect) {
-            if (noKeyword) {
-                prompter_.info(QStringLiteral("Ravenwire"),
-                               QStringLiteral("You must enter a keyword before you can select "
-                                              "groups."));
-                cmbSelect[0]->setFocus();
-                told = true;
-            } else {
+            if (noKeyword)
+                askForKeyword(QStringLiteral("select"));
+            else
                 flagByKeyword(keyword, true);
-            }
         } else if (index == kUnselect) {
             if (noKeyword) {
-                prompter_.info(QStringLiteral("Ravenwire"),
-                               QStringLiteral("You must enter a keyword before you can unselect "
-                                              "groups."));
-                cmbSelect[0]->setFocus();
-                told = true;
+                askForKeyword(QStringLiteral("unselect"));
             } else {
                 addToCmb();
                 flagByKeyword(keyword, false);

@@ -1,9 +1,8 @@
 #include "servers/frmUpdateServers.h"
 
-#include "catalogue/frmWS.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
-#include "servers/Busy.h"
 #include "servers/ConnectionBoxes.h"
 #include "servers/MaskedBox.h"
 #include "servers/OkCancelRow.h"
@@ -38,10 +37,10 @@ constexpr int kBoxWidth = 190;
 
 frmUpdateServers::frmUpdateServers(ServerPanel& panel, WizardLink& wizard,
                                    const ProgramPaths& paths, Prompter& prompter,
-                                   EventPump& pump, frmWS& ws, QWidget* parent)
+                                   EventPump& pump, ServerWork& work, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      panel_(panel), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
+      panel_(panel), wizard_(wizard), paths_(paths), prompter_(prompter), pump_(pump), work_(work)
 {
     setObjectName(QStringLiteral("frmUpdateServers"));
     setWindowTitle(QStringLiteral("Update Servers"));
@@ -182,7 +181,8 @@ void frmUpdateServers::Form_Load()
     setWindowTitle(QStringLiteral("Update EXISTING News Server"));
     const int id = panel_.selectedServerID();
     PasswordVault vault(paths_);
-    rowHeld_ = id != 0 && ServerStatements::readServer(wizard_.mainDatabase(), vault, id, row_);
+    QSqlDatabase db = wizard_.mainDatabase();
+    rowHeld_ = id != 0 && ServerStatements::readServer(db, vault, id, row_);
     if (!rowHeld_) {
         // Nothing to download for: there is no server behind this window.
         cmdRefresh->setEnabled(false);
@@ -298,10 +298,10 @@ void frmUpdateServers::Command1_Click()
         if (!insertNew(*endpoint))
             return;
         // Only a stored server is downloaded by the panel.
-        wizard_.newServer() = true;
+        wizard_.setNewServer(true);
     }
     panel_.reloadServersKeepingSelection();
-    wizard_.tag() = QStringLiteral(" ") + QString::number(timeoutSeconds());
+    wizard_.setTag(QStringLiteral(" ") + QString::number(timeoutSeconds()));
     close();
 }
 
@@ -324,18 +324,17 @@ bool frmUpdateServers::saveEdited(const ServerEndpoint& endpoint)
     row_.security = securityName(endpoint.connection.security);
     PasswordVault vault(paths_);
     QString error;
-    bool saved = ServerStatements::saveServer(wizard_.mainDatabase(), vault, row_, error);
+    QSqlDatabase db = wizard_.mainDatabase();
+    bool saved = ServerStatements::saveServer(db, vault, row_, error);
     // A certificate trusted during a Refresh List is stored with its endpoint. One forgotten,
     // or trusted for the server as it was reached before, goes; one that a posting run has
     // trusted meanwhile stays.
     const QString trusted = loaded_.connection.trustedCertificate;
     const QString typed = endpoint.connection.trustedCertificate;
     if (saved && !typed.isEmpty() && typed != trusted)
-        saved = ServerStatements::setTrustedCertificate(wizard_.mainDatabase(), row_.serverID,
-                                                        typed, error);
+        saved = ServerStatements::setTrustedCertificate(db, row_.serverID, typed, error);
     else if (saved && !trusted.isEmpty() && typed.isEmpty())
-        saved = ServerStatements::forgetTrustedCertificate(wizard_.mainDatabase(), row_.serverID,
-                                                           trusted, error);
+        saved = ServerStatements::forgetTrustedCertificate(db, row_.serverID, trusted, error);
     if (!saved) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to save the news server ")
                                     + txtServer->text() + QStringLiteral(" (") + error
@@ -359,7 +358,8 @@ bool frmUpdateServers::insertNew(const ServerEndpoint& endpoint)
     row.security = securityName(endpoint.connection.security);
     int id = 0;
     QString error;
-    if (!ServerStatements::insertServer(wizard_.mainDatabase(), vault, row, id, error)) {
+    QSqlDatabase db = wizard_.mainDatabase();
+    if (!ServerStatements::insertServer(db, vault, row, id, error)) {
         prompter_.plain(kTitle, QStringLiteral("Ravenwire was unable to add the news server ")
                                     + txtServer->text() + QStringLiteral(" (") + error
                                     + QStringLiteral(")."));
@@ -370,7 +370,7 @@ bool frmUpdateServers::insertNew(const ServerEndpoint& endpoint)
 
 void frmUpdateServers::Command2_Click()
 {
-    wizard_.newServer() = false;
+    wizard_.setNewServer(false);
     close();
 }
 
@@ -378,7 +378,7 @@ void frmUpdateServers::cmdRefresh_Click()
 {
     if (!editMode_ || serverID_ == 0)
         return;
-    if (refusedWhileBusy(ws_, prompter_))
+    if (work_.refusedWhileBusy())
         return;
     // The boxes as they stand, saved or not.
     const std::optional<ServerEndpoint> endpoint = typedEndpoint();
@@ -391,7 +391,8 @@ void frmUpdateServers::cmdRefresh_Click()
         // A posting run may have trusted a certificate since this window loaded.
         PasswordVault vault(paths_);
         ServerRow now;
-        if (ServerStatements::readServer(wizard_.mainDatabase(), vault, serverID_, now))
+        QSqlDatabase db = wizard_.mainDatabase();
+        if (ServerStatements::readServer(db, vault, serverID_, now))
             connection.trustedCertificate = now.trustedCertificate.trimmed();
     }
     NntpConversation::TrustKeeper keepTrust = refreshTrustKeeper(*endpoint);
@@ -401,13 +402,9 @@ void frmUpdateServers::cmdRefresh_Click()
     const qint16 timeout = timeoutSeconds();
     // From here on events run: this window may be closed (and deleted) meanwhile, so nothing
     // of it is used below.
-    frmWS& ws = ws_;
-    EventPump& pump = pump_;
-    if (ws.isVisible())
-        ws.closeWindow();
-    ws.showWindow();
-    pump.pump();
-    ws.downloadGroups(host, connection, user, pass, id, timeout, std::move(keepTrust));
+    ServerWork& work = work_;
+    work.showWindowForDownload();
+    work.downloadGroups(host, connection, user, pass, id, timeout, std::move(keepTrust));
 }
 
 NntpConversation::TrustKeeper frmUpdateServers::refreshTrustKeeper(const ServerEndpoint& endpoint)

@@ -21,7 +21,7 @@ class QLineEdit;
 class QPushButton;
 class ServerPanel;
 class WizardLink;
-class frmWS;
+class ServerWork;
 struct ProgramPaths;
 
 class frmUpdateServers : public QDialog {
@@ -30,7 +30,8 @@ public:
     // Loads the window: the mode from the main window's Tag, and in edit mode the row of the
     // server selected in the panel.
     frmUpdateServers(ServerPanel& panel, WizardLink& wizard, const ProgramPaths& paths,
-                     Prompter& prompter, EventPump& pump, frmWS& ws, QWidget* parent = nullptr);
+                     Prompter& prompter, EventPump& pump, ServerWork& work,
+                     QWidget* parent = nullptr);
 
     bool isEditMode() const { return editMode_; }
     // The server being edited; 0 in add mode and when its row was not found on loading.
@@ -87,7 +88,7 @@ private:
     const ProgramPaths& paths_;
     Prompter& prompter_;
     EventPump& pump_;
-    frmWS& ws_;
+    ServerWork& work_;
     bool editMode_ = false;
     // The row held from loading until OK (edit mode); rowHeld_ is false when none was found.
     ServerRow row_;

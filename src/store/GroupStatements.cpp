@@ -2,13 +2,14 @@
 
 #include "common/modNP.h"
 #include "store/DatabaseConnection.h"
+#include "store/GridStatements.h"
 #include "store/GroupName.h"
+#include "store/GroupSql.h"
 #include "store/ServerStatements.h"
 #include "store/SqliteFunctions.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -135,33 +136,7 @@ bool GroupAppender::appendAll(const QList<QByteArray>& names, qint32& stored)
     return true;
 }
 
-namespace GroupStatements {
-
-namespace {
-
-// Literal "contains" without regard to case, by the find's own routine (store/SqliteFunctions.h):
-// SQLite's lower() would fold ASCII letters only, and LIKE would treat "_" and "%" as wildcards.
-const QString kMatchCondition = QStringLiteral("rw_keyword_match(Details, ?)");
-
-// The grid's name order: the folded name (NameKey, or the name itself when it is its own folded
-// form), the exact bytes breaking ties. The (ServerID, folded name, Details) key holds it, so
-// ordering by it reads the key instead of sorting every group.
-const QString kFoldedName = QStringLiteral("coalesce(NameKey, Details) COLLATE BINARY");
-const QString kNameOrder = kFoldedName + QStringLiteral(", Details COLLATE BINARY");
-
-// Only the list's own entry, exactly as it reads, stands for every group; "<all>" typed by
-// hand is an ordinary keyword.
-bool isAllKeyword(const QString& keyword)
-{
-    return keyword == kAllKeyword;
-}
-
-// What a statement that tests the flags of one server's groups reads them from. The flags are
-// in the table alone, and the rows of a large catalogue lie in the file in the server's order,
-// not in the key's: reached through the key, every row is a jump elsewhere in the file. For a
-// server holding more than a sliver of the table one straight pass over the table is many
-// times faster (a million groups: a tenth of a second against seconds).
-QString groupsOfServer(QSqlDatabase& db, int serverID)
+QString GroupSql::groupsOfServer(QSqlDatabase& db, int serverID)
 {
     const QString throughKey = QStringLiteral("tblMaster");
     QSqlQuery size(db);
@@ -180,6 +155,19 @@ QString groupsOfServer(QSqlDatabase& db, int serverID)
     if (!q.exec() || !q.next())
         return throughKey;
     return q.value(0).toLongLong() < sliver ? throughKey : QStringLiteral("tblMaster NOT INDEXED");
+}
+
+namespace GroupStatements {
+
+using namespace GroupSql;
+
+namespace {
+
+// Only the list's own entry, exactly as it reads, stands for every group; "<all>" typed by
+// hand is an ordinary keyword.
+bool isAllKeyword(const QString& keyword)
+{
+    return keyword == kAllKeyword;
 }
 
 // Sets list `slot`'s flag to `flag` in the server's groups matching `keyword`; with
@@ -280,29 +268,6 @@ bool readListGroups(QSqlDatabase& db, int serverID, int slot, QList<QByteArray>&
 }
 
 
-bool setupSelectionModel(QSqlQueryModel& model, QSqlDatabase& db, int serverID, int slot)
-{
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    // The old query goes first: while any of its rows are unread, the connection keeps reading
-    // the snapshot it started in and would not see what other connections committed since.
-    model.clear();
-    QSqlQuery q(db);
-    // Text NULLs sort lowest, so descending puts "Y", then "N", then groups never flagged. Names
-    // are shown as text, whether they are stored as text or as bytes (only those need decoding).
-    const QString shown = QStringLiteral(
-        "(CASE WHEN typeof(Details) = 'blob' THEN rw_group_text(Details) ELSE Details END)");
-    q.prepare(QStringLiteral("SELECT %1 AS \"Selected\", %2 AS \"Group Name\", ID AS \"ID\" "
-                             "FROM tblMaster WHERE ServerID = ? ORDER BY %1 DESC, %3")
-                  .arg(flag, shown, kNameOrder));
-    q.addBindValue(serverID);
-    if (!q.exec())
-        return false;
-    model.setQuery(std::move(q));
-    return !model.lastError().isValid();
-}
-
 bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag)
 {
     const QString column = slotColumn(slot, "");
@@ -313,18 +278,6 @@ bool setGroupFlag(QSqlDatabase& db, qint64 rowID, int slot, const QString& flag)
     q.addBindValue(flag);
     q.addBindValue(rowID);
     return q.exec() && q.numRowsAffected() == 1;
-}
-
-int findGroupRow(QSqlQueryModel& model, const QString& text, int fromRow)
-{
-    for (int row = qMax(0, fromRow);; ++row) {
-        while (row >= model.rowCount() && model.canFetchMore())
-            model.fetchMore();
-        if (row >= model.rowCount())
-            return -1;
-        if (keywordMatches(model.data(model.index(row, kGroupNameColumn)).toString(), text))
-            return row;
-    }
 }
 
 bool selectByKeyword(QSqlDatabase& db, int serverID, int slot, const QString& keyword,
@@ -383,12 +336,6 @@ bool countSelected(QSqlDatabase& db, int serverID, int slot, int& count)
     return true;
 }
 
-bool clearListFlags(QSqlDatabase& db, int serverID, int slot)
-{
-    QString error;
-    return clearListFlags(db, serverID, slot, error);
-}
-
 bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error)
 {
     const QString flag = slotColumn(slot, "");
@@ -399,12 +346,6 @@ bool clearListFlags(QSqlDatabase& db, int serverID, int slot, QString& error)
     const QString sql =
         QStringLiteral("UPDATE tblMaster SET %1 = 'N' WHERE ServerID = ? AND %1 = 'Y'").arg(flag);
     return execForServer(db, sql, serverID, error);
-}
-
-bool deleteServerGroups(QSqlDatabase& db, int serverID)
-{
-    QString error;
-    return deleteServerGroups(db, serverID, error);
 }
 
 bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error)
@@ -429,288 +370,6 @@ bool deleteServerGroups(QSqlDatabase& db, int serverID, QString& error,
     if (handle)
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     return ok;
-}
-
-// ---- The selection grid ----
-
-namespace {
-
-// The condition "after the group whose key is the bound value" in name order (a server's
-// names differ, so no two of its groups tie). The first comparison lets the key start at the
-// bound; its three placeholders all take the bound key.
-QString afterGroup()
-{
-    return QStringLiteral("%1 >= (SELECT %1 FROM tblMaster WHERE ID = ?) "
-                          "AND (%1 > (SELECT %1 FROM tblMaster WHERE ID = ?) "
-                          "OR Details COLLATE BINARY > "
-                          "(SELECT Details FROM tblMaster WHERE ID = ?))")
-        .arg(kFoldedName);
-}
-
-void bindAfter(QSqlQuery& q, qint64 afterID)
-{
-    for (int i = 0; i < 3; ++i)
-        q.addBindValue(afterID);
-}
-
-// A stored name as the program shows it, whatever type the column gives.
-QString nameText(const QVariant& details)
-{
-    if (details.typeId() == QMetaType::QByteArray)
-        return textFromFileBytes(details.toByteArray());
-    return textFromFileBytes(details.toString().toUtf8());
-}
-
-// Runs a prepared statement; on failure tells the engine's words in `error`, when given one.
-bool run(QSqlQuery& q, QString* error)
-{
-    if (q.exec())
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
-
-GridGroup gridGroup(const QSqlQuery& q)
-{
-    return {q.value(0).toLongLong(), nameText(q.value(1)), q.value(2).toString()};
-}
-
-// Statements that name rows by key take them in runs of this many bound values.
-constexpr qsizetype kKeysPerStatement = 500;
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    marks.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(',');
-}
-
-} // namespace
-
-bool countFlags(QSqlDatabase& db, int serverID, int slot, FlagCounts& counts, QString* error)
-{
-    counts = {};
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT count(*), total(%1 = 'Y'), total(%1 = 'N'), count(%1) "
-                             "FROM %2 WHERE ServerID = ?")
-                  .arg(flag, groupsOfServer(db, serverID)));
-    q.addBindValue(serverID);
-    if (!run(q, error) || !q.next())
-        return false;
-    counts.groups = q.value(0).toInt();
-    counts.selected = q.value(1).toInt();
-    counts.unselected = q.value(2).toInt();
-    counts.flagged = q.value(3).toInt();
-    return true;
-}
-
-bool countGroups(QSqlDatabase& db, int serverID, int& count, QString* error)
-{
-    count = 0;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT count(*) FROM tblMaster WHERE ServerID = ?"));
-    q.addBindValue(serverID);
-    if (!run(q, error) || !q.next())
-        return false;
-    count = q.value(0).toInt();
-    return true;
-}
-
-bool readUncommonGroups(QSqlDatabase& db, int serverID, int slot, const QVariant& common,
-                        QList<qint64>& ids, QStringList& flags, QString* error)
-{
-    ids.clear();
-    flags.clear();
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // IS NOT: a null `common` asks for every value, and a null flag differs from any value.
-    q.prepare(QStringLiteral("SELECT ID, %1 FROM %2 WHERE ServerID = ? AND %1 IS NOT ? "
-                             "ORDER BY %1 DESC, %3")
-                  .arg(flag, groupsOfServer(db, serverID), kNameOrder));
-    q.addBindValue(serverID);
-    q.addBindValue(common.isNull() ? QVariant() : QVariant(common.toString()));
-    if (!run(q, error))
-        return false;
-    while (q.next()) {
-        ids << q.value(0).toLongLong();
-        flags << q.value(1).toString();
-    }
-    return true;
-}
-
-bool readFlaggedKeys(QSqlDatabase& db, int serverID, int slot, int limit, QList<qint64>& ids,
-                     QString* error)
-{
-    ids.clear();
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // No order asked: the rows stream out as the pass finds them, and the LIMIT ends it.
-    q.prepare(QStringLiteral("SELECT ID FROM %2 WHERE ServerID = ? AND %1 IS NOT NULL LIMIT ?")
-                  .arg(flag, groupsOfServer(db, serverID)));
-    q.addBindValue(serverID);
-    q.addBindValue(limit);
-    if (!run(q, error))
-        return false;
-    while (q.next())
-        ids << q.value(0).toLongLong();
-    return true;
-}
-
-bool readInGridOrder(QSqlDatabase& db, int slot, const QList<qint64>& ids,
-                     QList<qint64>& ordered, QStringList& flags, QString* error)
-{
-    ordered.clear();
-    flags.clear();
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    if (ids.isEmpty())
-        return true;
-    // The keys go in as one JSON array: one bound value, however many keys.
-    QStringList keys;
-    keys.reserve(ids.size());
-    for (qint64 id : ids)
-        keys << QString::number(id);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID, %1 FROM tblMaster WHERE ID IN "
-                             "(SELECT value FROM json_each(?)) ORDER BY %1 DESC, %2")
-                  .arg(flag, kNameOrder));
-    q.addBindValue(QStringLiteral("[") + keys.join(',') + QStringLiteral("]"));
-    if (!run(q, error))
-        return false;
-    while (q.next()) {
-        ordered << q.value(0).toLongLong();
-        flags << q.value(1).toString();
-    }
-    return true;
-}
-
-bool readGroupsByKey(QSqlDatabase& db, int slot, const QList<qint64>& ids,
-                     QHash<qint64, GridGroup>& groups, QString* error)
-{
-    groups.clear();
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    for (qsizetype from = 0; from < ids.size(); from += kKeysPerStatement) {
-        const QList<qint64> keys = ids.mid(from, kKeysPerStatement);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT ID, Details, %1 FROM tblMaster WHERE ID IN (%2)")
-                      .arg(flag, placeholders(keys.size())));
-        for (qint64 id : keys)
-            q.addBindValue(id);
-        if (!run(q, error))
-            return false;
-        while (q.next()) {
-            const GridGroup group = gridGroup(q);
-            groups.insert(group.id, group);
-        }
-    }
-    return true;
-}
-
-bool readGroupsInNameOrder(QSqlDatabase& db, int serverID, int slot, qint64 afterID, int limit,
-                           QList<GridGroup>& groups, QString* error)
-{
-    groups.clear();
-    const QString flag = slotColumn(slot, "");
-    if (flag.isEmpty())
-        return false;
-    QString sql = QStringLiteral("SELECT ID, Details, %1 FROM tblMaster WHERE ServerID = ?")
-                      .arg(flag);
-    if (afterID != 0)
-        sql += QStringLiteral(" AND ") + afterGroup();
-    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(kNameOrder);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(serverID);
-    if (afterID != 0)
-        bindAfter(q, afterID);
-    q.addBindValue(limit);
-    if (!run(q, error))
-        return false;
-    while (q.next())
-        groups << gridGroup(q);
-    return true;
-}
-
-bool matchingKeys(QSqlDatabase& db, const QList<qint64>& ids, const QString& keyword,
-                  QSet<qint64>& matching, QString* error)
-{
-    matching.clear();
-    for (qsizetype from = 0; from < ids.size(); from += kKeysPerStatement) {
-        const QList<qint64> keys = ids.mid(from, kKeysPerStatement);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT ID FROM tblMaster WHERE ID IN (%1) AND %2")
-                      .arg(placeholders(keys.size()), kMatchCondition));
-        for (qint64 id : keys)
-            q.addBindValue(id);
-        q.addBindValue(keyword);
-        if (!run(q, error))
-            return false;
-        while (q.next())
-            matching.insert(q.value(0).toLongLong());
-    }
-    return true;
-}
-
-GroupNameWalk::GroupNameWalk(QSqlDatabase& db, int serverID, qint64 afterID,
-                             const QString& keyword)
-    : query_(db)
-{
-    QString sql = QStringLiteral("SELECT ID, %1 FROM tblMaster WHERE ServerID = ?")
-                      .arg(keyword.isEmpty() ? QStringLiteral("0") : kMatchCondition);
-    if (afterID != 0)
-        sql += QStringLiteral(" AND ") + afterGroup();
-    sql += QStringLiteral(" ORDER BY %1").arg(kNameOrder);
-    query_.setForwardOnly(true);
-    query_.prepare(sql);
-    // Placeholders in the order they stand: the keyword's in the result columns comes first.
-    if (!keyword.isEmpty())
-        query_.addBindValue(keyword);
-    query_.addBindValue(serverID);
-    if (afterID != 0)
-        bindAfter(query_, afterID);
-    run(query_, &error_);
-}
-
-bool GroupNameWalk::next()
-{
-    if (failed())
-        return false;
-    if (query_.next())
-        return true;
-    if (query_.lastError().isValid())
-        error_ = query_.lastError().text();
-    return false;
-}
-
-qint64 GroupNameWalk::id() const
-{
-    return query_.value(0).toLongLong();
-}
-
-bool GroupNameWalk::matches() const
-{
-    return query_.value(1).toInt() != 0;
 }
 
 } // namespace GroupStatements

@@ -128,32 +128,6 @@ bool readListEmail(QSqlDatabase& db, int serverID, int slot, QString& email)
     return true;
 }
 
-bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
-                  const QString& address, const QString& username, const QString& password,
-                  const QString& email, int* newID)
-{
-    int id = 0;
-    QString error;
-    const bool ok = insertServer(db, vault, description, address, username, password, email, id,
-                                 error);
-    if (newID)
-        *newID = id;
-    return ok;
-}
-
-bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
-                  const QString& address, const QString& username, const QString& password,
-                  const QString& email, int& newID, QString& error)
-{
-    ServerRow row;
-    row.description = description;
-    row.address = address;
-    row.username = username;
-    row.password = password;
-    row.email = email;
-    return insertServer(db, vault, row, newID, error);
-}
-
 bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, int& newID,
                   QString& error)
 {
@@ -179,19 +153,14 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, 
     }
     const int id = q.lastInsertId().toInt();
     if (id < 1 || id > kLargestServerID) {
-        deleteServer(db, id);
+        QString ignored; // the shortage of keys is what the caller is told
+        deleteServer(db, id, ignored);
         error = QStringLiteral("the database has no server number left below %1")
                     .arg(kLargestServerID + 1);
         return false;
     }
     newID = id;
     return true;
-}
-
-bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row)
-{
-    QString error;
-    return saveServer(db, vault, row, error);
 }
 
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error)
@@ -257,13 +226,6 @@ bool storeTrustedCertificate(const ProgramPaths& paths, int serverID, const QStr
 }
 
 bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
-                         const QString& email)
-{
-    QString error;
-    return setListNameAndEmail(db, serverID, slot, name, email, error);
-}
-
-bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
                          const QString& email, QString& error)
 {
     const QString nameColumn = slotColumn(slot, "Name");
@@ -279,12 +241,6 @@ bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString
     q.addBindValue(email);
     q.addBindValue(serverID);
     return execOnOneRow(q, error);
-}
-
-bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot)
-{
-    QString error;
-    return saveListSlot(db, row, slot, error);
 }
 
 bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot, QString& error)
@@ -309,12 +265,6 @@ bool setListCount(QSqlDatabase& db, int serverID, int slot, int count)
     return execOnOneRow(q);
 }
 
-bool clearListSlot(QSqlDatabase& db, int serverID, int slot)
-{
-    QString error;
-    return clearListSlot(db, serverID, slot, error);
-}
-
 bool clearListSlot(QSqlDatabase& db, int serverID, int slot, QString& error)
 {
     const QString name = slotColumn(slot, "Name");
@@ -327,12 +277,6 @@ bool clearListSlot(QSqlDatabase& db, int serverID, int slot, QString& error)
                   .arg(name, slotColumn(slot, "Email"), slotColumn(slot, "Count")));
     q.addBindValue(serverID);
     return execOnOneRow(q, error);
-}
-
-bool deleteServer(QSqlDatabase& db, int serverID)
-{
-    QString error;
-    return deleteServer(db, serverID, error);
 }
 
 bool deleteServer(QSqlDatabase& db, int serverID, QString& error)

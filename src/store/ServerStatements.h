@@ -36,21 +36,12 @@ bool readListEmail(QSqlDatabase& db, int serverID, int slot, QString& email);
 // the cause.
 bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, int& newID,
                   QString& error);
-// The same for a server reached on port 119 in the clear.
-bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
-                  const QString& address, const QString& username, const QString& password,
-                  const QString& email, int* newID = nullptr);
-// The same; on failure `error` names the cause.
-bool insertServer(QSqlDatabase& db, PasswordVault& vault, const QString& description,
-                  const QString& address, const QString& username, const QString& password,
-                  const QString& email, int& newID, QString& error);
 
 // Writes Description, address, Password, Username, Email, Port and Security of a row read by
 // readServer back to the server row row.serverID. The trusted certificate is left as it is: a
 // connection may have stored one since the row was read. A password that could not be read
-// (row.passwordRead false) is written back as it was stored.
-bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row);
-// The same; on failure `error` names the cause.
+// (row.passwordRead false) is written back as it was stored. On failure `error` names the
+// cause.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error);
 
 // Stores the fingerprint of the certificate the user chose to trust for the server row
@@ -68,29 +59,21 @@ bool forgetTrustedCertificate(QSqlDatabase& db, int serverID, const QString& fin
 bool storeTrustedCertificate(const ProgramPaths& paths, int serverID, const QString& fingerprint,
                              QString& error);
 
-// Sets the name and e-mail columns of list `slot` of the server row `serverID`.
-bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
-                         const QString& email);
-// The same; on failure `error` names the cause.
+// Sets the name and e-mail columns of list `slot` of the server row `serverID`. On failure
+// `error` names the cause (so for the statements below).
 bool setListNameAndEmail(QSqlDatabase& db, int serverID, int slot, const QString& name,
                          const QString& email, QString& error);
 
 // Writes the name and e-mail of list `slot` of a row read by readServer back to its row.
-bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot);
-// The same; on failure `error` names the cause.
 bool saveListSlot(QSqlDatabase& db, const ServerRow& row, int slot, QString& error);
 
 // Sets the count column of list `slot` of the server row `serverID`.
 bool setListCount(QSqlDatabase& db, int serverID, int slot, int count);
 
 // Frees list `slot` of the server row `serverID`: name and e-mail a single blank, count 0.
-bool clearListSlot(QSqlDatabase& db, int serverID, int slot);
-// The same; on failure `error` names the cause.
 bool clearListSlot(QSqlDatabase& db, int serverID, int slot, QString& error);
 
 // Deletes the server row `serverID` (its group rows are deleted before, by the caller).
-bool deleteServer(QSqlDatabase& db, int serverID);
-// The same; on failure `error` names the cause.
 bool deleteServer(QSqlDatabase& db, int serverID, QString& error);
 
 // Deletes the server's group rows and then its row in one transaction, so that neither a

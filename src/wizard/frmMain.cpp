@@ -1,11 +1,10 @@
 #include "wizard/frmMain.h"
 
-#include "catalogue/frmWS.h"
+#include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "common/Prompter.h"
 #include "help/AboutBox.h"
 #include "help/frmHelp.h"
-#include "servers/Busy.h"
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
@@ -30,25 +29,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
 
 const QString frmMain::kConnectionName = QStringLiteral("db");
 
-namespace {
-// The text of the list's selected entry; empty when none is selected.
-QString selectedText(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
-}
-} // namespace
-
-frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, frmWS& ws,
+frmMain::frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, ServerWork& work,
                  QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      paths_(paths), prompter_(prompter), pump_(pump), ws_(ws)
+      paths_(paths), prompter_(prompter), pump_(pump), work_(work)
 {
     buildWindow();
     connectEvents();
@@ -76,7 +67,7 @@ bool frmMain::Form_Load()
         return false;
     db = QSqlDatabase::database(kConnectionName, false);
 
-    LoadServers();
+    panel->LoadServers();
 
     setFixedSize(twipsToPixels(6450), twipsToPixels(4415));
     for (int i = 1; i < 8; ++i) {
@@ -135,18 +126,13 @@ void frmMain::fillHowManyAtt()
     cmbHowManyAtt->setCurrentIndex(0);
 }
 
-void frmMain::LoadServers()
-{
-    panel->LoadServers();
-}
-
 bool frmMain::valid(qint16 stepNumber)
 {
     StepChecks::Result r;
     switch (stepNumber) {
     case 1: {
-        const bool serverSelected = !selectedText(panel->lstServers).isEmpty();
-        const bool listSelected = !selectedText(panel->lstSelected).isEmpty();
+        const bool serverSelected = !panel->selectedServerText().isEmpty();
+        const bool listSelected = !panel->selectedListText().isEmpty();
         if (listSelected)
             setGroupCount();
         r = StepChecks::serverAndList(serverSelected, panel->lstServers->count(), listSelected,
@@ -234,7 +220,7 @@ QWidget* frmMain::checkControl(StepChecks::Control control) const
 
 void frmMain::setGroupCount()
 {
-    if (const std::optional<QString> count = groupCountOfEntry(selectedText(panel->lstSelected)))
+    if (const std::optional<QString> count = groupCountOfEntry(panel->selectedListText()))
         setPostTo(*count);
     calcTotalSends();
 }
@@ -249,8 +235,8 @@ void frmMain::calcTotalSends()
 void frmMain::DoSummary()
 {
     SummaryValues v;
-    v.serverEntry = selectedText(panel->lstServers);
-    v.listEntry = selectedText(panel->lstSelected);
+    v.serverEntry = panel->selectedServerText();
+    v.listEntry = panel->selectedListText();
     for (int i = 0; i < lstSubjects->count(); ++i)
         v.subjects << lstSubjects->item(i)->text();
     v.bodiesFromFiles = optBodyFrom[0]->isChecked();
@@ -268,25 +254,16 @@ void frmMain::DoSummary()
     lstSummary->addItems(summaryOfChoices(v));
 }
 
-namespace {
-// The item data of the list's selected entry; 0 when none is selected.
-int selectedData(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? 0 : selected.first()->data(Qt::UserRole).toInt();
-}
-} // namespace
-
 PostingSettings frmMain::postingSettings() const
 {
     PostingSettings p;
     p.host = userParms_.serverAddress;
     p.user = userParms_.serverUserName;
     p.pass = userParms_.serverPassword;
-    p.listID = selectedData(panel->lstSelected);
+    p.listID = panel->selectedListSlot();
     p.email = userParms_.listEmail;
     p.timeout = qint16(cmbTimeout2->currentData().toInt());
-    p.serverID = qint16(selectedData(panel->lstServers));
+    p.serverID = qint16(panel->selectedServerID());
     p.connection = userParms_.serverConnection;
     p.delaySeconds = qint16(cmbWait->currentData().toInt());
     p.crossPostLot = qint16(cmbCrossPost->currentData().toInt());
@@ -299,7 +276,12 @@ PostingSettings frmMain::postingSettings() const
     p.attachFromDirectory = optAtt[1]->isChecked();
     p.attachmentDirectory = txtAttachmentPath->text();
     p.attachmentsPerPostChoice = qint16(cmbHowManyAtt->currentIndex() + 1);
-    p.binaryAttachments = cmbAttachType->currentIndex() == 0;
+    p.binaryAttachments = cmbAttachType->currentIndex() != 1;
+    p.yencAttachments = cmbAttachType->currentIndex() == 2;
+    p.yencPartSize = spnYencPartSize->value();
+    p.nzbFolder = txtNzbFolder->text().trimmed();
+    p.checkArrival = chkCheckArrival->isChecked();
+    p.checkTries = cmbCheckTries->currentData().toInt();
     p.markCharset = chkMime->isChecked();
     p.longLinesQuotedPrintable = cmbLongLines->currentIndex() == 1;
     return p;
@@ -397,13 +379,13 @@ void frmMain::startPosting()
 {
     // The progress window is not modal: a download or import started from step 1 may still be
     // using it and its socket, which the run would take over.
-    if (refusedWhileBusy(ws_, prompter_))
+    if (work_.refusedWhileBusy())
         return;
     hide();
     // The server row and the list's From address are read anew for every run.
     panel->setUserParms();
     // Shown again by the run's clean-up or by the progress window's Close button.
-    ws_.doPosts(postingSettings());
+    work_.doPosts(postingSettings());
 }
 
 void frmMain::showHelp()

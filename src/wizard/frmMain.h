@@ -23,8 +23,9 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class ServerPanel;
-class frmWS;
+class ServerWork;
 
 class frmMain : public QWidget, public WizardLink {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
     static const QString kConnectionName;
 
     // The seams and the one progress window are made by the program and handed in.
-    frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, frmWS& ws,
+    frmMain(const ProgramPaths& paths, Prompter& prompter, EventPump& pump, ServerWork& work,
             QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -41,8 +42,6 @@ public:
     // the program ends without showing the window.
     bool Form_Load();
 
-    // Refills the server panel's lists from the database.
-    void LoadServers();
     // The step check run before Next leaves `step`; true lets the user on.
     bool valid(qint16 stepNumber);
     // Copies the chosen list's group count into cmbPostTo, then recomputes the total sends.
@@ -67,10 +66,13 @@ public:
     void startPosting();
 
     // What the server panel and its windows reach of this window.
-    QString& tag() override { return Tag; }
-    bool& newServer() override { return bNewServer; }
-    UserParms& userParms() override { return userParms_; }
-    QSqlDatabase& mainDatabase() override { return db; }
+    QString tag() const override { return Tag; }
+    void setTag(const QString& text) override { Tag = text; }
+    bool newServer() const override { return bNewServer; }
+    void setNewServer(bool added) override { bNewServer = added; }
+    UserParms userParms() const override { return userParms_; }
+    void keepUserParms(const UserParms& parms) override { userParms_ = parms; }
+    QSqlDatabase mainDatabase() const override { return db; }
     QWidget* wizardWindow() override { return this; }
 
     // State shared with the windows this one opens.
@@ -78,7 +80,7 @@ public:
     QString Tag;
     QSqlDatabase db;
     bool bNewServer = false;
-    // serverAddress, serverUserName, serverPassword, listEmail.
+    // serverAddress, serverUserName, serverPassword, listEmail, serverConnection.
     UserParms userParms_;
     qint16 attachmentFileCount = 0;
 
@@ -114,9 +116,15 @@ public:
     QLineEdit* txtAttachmentPath = nullptr;
     QComboBox* cmbAttachType = nullptr;
     QComboBox* cmbHowManyAtt = nullptr;
+    // With yEnc: the bytes of a file in one part, and the folder of the run's NZB file.
+    QSpinBox* spnYencPartSize = nullptr;
+    QLineEdit* txtNzbFolder = nullptr;
     // Step 5: options.
     QCheckBox* chkScramble = nullptr;
     QComboBox* cmbWait = nullptr;
+    // After the last post, ask the server for every article and post the missing ones again.
+    QCheckBox* chkCheckArrival = nullptr;
+    QComboBox* cmbCheckTries = nullptr;
     // Step 6: cross-posting and time-out.
     ClickableLabel* cmbPostTo = nullptr;
     QComboBox* cmbCrossPost = nullptr;
@@ -183,7 +191,7 @@ private:
     ProgramPaths paths_;
     Prompter& prompter_;
     EventPump& pump_;
-    frmWS& ws_;
+    ServerWork& work_;
     bool unloaded_ = false;
     // The F1 press being handled and its first receiver (see eventFilter).
     const QEvent* lastF1_ = nullptr;

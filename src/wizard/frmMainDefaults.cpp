@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 
 namespace {
 
@@ -99,6 +100,19 @@ void frmMain::LoadDefaults()
     if (store.read(QStringLiteral("MarkCharset")) == kYes)
         chkMime->setChecked(true);
     restoreIndex(cmbLongLines, store.read(QStringLiteral("LongLines")));
+
+    const std::optional<int> partSize =
+        SettingsStore::readNumber(store.read(QStringLiteral("YencPartSize")));
+    if (partSize && *partSize >= spnYencPartSize->minimum()
+        && *partSize <= spnYencPartSize->maximum())
+        spnYencPartSize->setValue(*partSize);
+    txtNzbFolder->setText(store.read(QStringLiteral("NzbFolder")));
+    if (store.read(QStringLiteral("CheckArrival")) == kYes)
+        chkCheckArrival->setChecked(true);
+    const std::optional<int> tries =
+        SettingsStore::readNumber(store.read(QStringLiteral("CheckTries")));
+    if (tries)
+        restoreIndex(cmbCheckTries, QString::number(*tries - 1));
 }
 
 void frmMain::SaveDefaults()
@@ -135,5 +149,16 @@ void frmMain::SaveDefaults()
     if (cmbLongLines->currentIndex() != 0)
         store.write(QStringLiteral("LongLines"),
                     SettingsStore::plainNumber(cmbLongLines->currentIndex()));
+    if (cmbAttachType->currentIndex() == 2) {
+        store.write(QStringLiteral("YencPartSize"),
+                    SettingsStore::plainNumber(spnYencPartSize->value()));
+        if (!txtNzbFolder->text().trimmed().isEmpty())
+            store.write(QStringLiteral("NzbFolder"), txtNzbFolder->text().trimmed());
+    }
+    if (chkCheckArrival->isChecked()) {
+        store.write(QStringLiteral("CheckArrival"), kYes);
+        store.write(QStringLiteral("CheckTries"),
+                    SettingsStore::plainNumber(cmbCheckTries->currentData().toInt()));
+    }
     store.sync();
 }

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 
 namespace {
@@ -186,6 +187,9 @@ void frmMain::showAttachmentControls(bool enabled)
     setBoxBackground(txtAttachmentPath, enabled ? QColor(Qt::white) : QColor(224, 224, 224));
     cmbAttachType->setEnabled(enabled);
     cmbHowManyAtt->setEnabled(enabled);
+    const bool yenc = enabled && cmbAttachType->currentIndex() == 2;
+    spnYencPartSize->setEnabled(yenc);
+    txtNzbFolder->setEnabled(yenc);
 }
 
 void frmMain::optAtt_Click(int index)

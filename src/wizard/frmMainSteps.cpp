@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -155,7 +156,7 @@ void frmMain::buildStep0()
 void frmMain::buildStep1()
 {
     auto* layout = frameLayout(step[1]);
-    panel = new ServerPanel(*this, paths_, prompter_, pump_, ws_, step[1]);
+    panel = new ServerPanel(*this, paths_, prompter_, pump_, work_, step[1]);
     layout->addWidget(panel);
 }
 
@@ -302,7 +303,29 @@ void frmMain::buildStep4()
     cmbAttachType = named(new QComboBox(step[4]), QStringLiteral("cmbAttachType"));
     cmbAttachType->addItem(QStringLiteral("Binary (Images, Programs, Zip Files)"));
     cmbAttachType->addItem(QStringLiteral("Text (Any Text Based File)"));
+    cmbAttachType->addItem(QStringLiteral("Binary, yEnc (Usenet standard)"));
     layout->addWidget(cmbAttachType);
+
+    // yEnc only: the part size and where the run's NZB file goes.
+    auto* yenc = new QGridLayout;
+    yenc->addWidget(named(new QLabel(QStringLiteral("Part size (bytes):"), step[4]),
+                          QStringLiteral("lblYencPartSize")),
+                    0, 0);
+    spnYencPartSize = named(new QSpinBox(step[4]), QStringLiteral("spnYencPartSize"));
+    spnYencPartSize->setRange(1000, 100 * 1000 * 1000);
+    spnYencPartSize->setGroupSeparatorShown(true);
+    spnYencPartSize->setValue(716800);
+    yenc->addWidget(spnYencPartSize, 0, 1);
+    yenc->addWidget(named(new QLabel(QStringLiteral("NZB folder:"), step[4]),
+                          QStringLiteral("lblNzbFolder")),
+                    1, 0);
+    txtNzbFolder = named(new QLineEdit(step[4]), QStringLiteral("txtNzbFolder"));
+    txtNzbFolder->setPlaceholderText(QStringLiteral("an nzb folder beside the database"));
+    yenc->addWidget(txtNzbFolder, 1, 1, 1, 2);
+    yenc->setColumnStretch(2, 1);
+    layout->addLayout(yenc);
+    connect(cmbAttachType, &QComboBox::currentIndexChanged, this,
+            [this] { showAttachmentControls(optAtt[1]->isChecked()); });
 
     layout->addWidget(wrappedLabel(QStringLiteral("How many attachments do you want to send with "
                                                   "each post?"),
@@ -339,6 +362,23 @@ void frmMain::buildStep5()
                     1, 1);
     cmbWait = named(new QComboBox(step[5]), QStringLiteral("cmbWait"));
     grid->addWidget(cmbWait, 1, 2);
+    grid->addWidget(named(new QLabel(QStringLiteral("3)"), step[5]), QStringLiteral("lblOption3")),
+                    2, 0);
+    chkCheckArrival = named(new QCheckBox(QStringLiteral("Check that every article arrived; "
+                                                         "post missing ones again"),
+                                          step[5]),
+                            QStringLiteral("chkCheckArrival"));
+    grid->addWidget(chkCheckArrival, 2, 1, 1, 2);
+    grid->addWidget(named(new QLabel(QStringLiteral("Tries"), step[5]),
+                          QStringLiteral("lblCheckTries")),
+                    3, 1);
+    cmbCheckTries = named(new QComboBox(step[5]), QStringLiteral("cmbCheckTries"));
+    for (int tries = 1; tries <= 5; ++tries)
+        cmbCheckTries->addItem(QString::number(tries), tries);
+    cmbCheckTries->setCurrentIndex(1);
+    cmbCheckTries->setEnabled(false);
+    grid->addWidget(cmbCheckTries, 3, 2);
+    connect(chkCheckArrival, &QCheckBox::toggled, cmbCheckTries, &QWidget::setEnabled);
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     layout->addStretch(1);

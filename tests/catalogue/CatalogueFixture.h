@@ -1,6 +1,7 @@
 #pragma once
 // What a progress-window test needs: the program folder and the seams, a stand-in wizard window
-// and the real frmWS.
+// and the real frmWS with the work it shows.
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 
 #include "ProgramFolderFixture.h"
@@ -12,8 +13,9 @@ class CatalogueFixture : public ProgramFolderFixture {
 public:
     // stepMs 0: real time (SteadyClock); otherwise a TestClock moving on by stepMs a reading.
     explicit CatalogueFixture(qint64 stepMs = 0)
-        : ProgramFolderFixture(stepMs), ws(prompter, pump, clock, dir.paths())
+        : ProgramFolderFixture(stepMs), ws(pump), work(ws, prompter, pump, clock, dir.paths())
     {
+        ws.setWork(&work);
         wizard.setObjectName(QStringLiteral("frmMain"));
         ws.setWizard(&wizard);
     }
@@ -30,4 +32,5 @@ public:
 
     QWidget wizard;
     frmWS ws;
+    ServerWork work;
 };

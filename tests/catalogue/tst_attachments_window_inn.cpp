@@ -58,10 +58,10 @@ private slots:
         settings.attachmentsPerPostChoice = 1;
         settings.binaryAttachments = true;
         settings.connection.port = inn_.port();
-        f.ws.doPosts(settings);
+        f.work.doPosts(settings);
 
         QVERIFY(f.ws.isVisible());
-        QCOMPARE(f.ws.session().failCount, 0);
+        QCOMPARE(f.work.session().failCount, 0);
         int successes = 0;
         for (int i = 0; i < f.ws.List1->count(); ++i)
             successes += f.ws.List1->item(i)->text() == "   Total Posting Successes : 1";

@@ -261,10 +261,10 @@ private:
     {
         ServerConnection connection;
         connection.port = fake.port();
-        fake.watchClient(&f.ws.conversation().ws());
+        fake.watchClient(&f.work.conversation().ws());
         f.wizard.hide();
         f.ws.show();
-        f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 7, kTimeout);
+        f.work.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 7, kTimeout);
     }
 };
 

@@ -138,8 +138,8 @@ private slots:
                                  "lblStatusBar", "Command6", "cmdDetails", "List1", "Timer1"})
             QVERIFY2(f.ws.findChild<QObject*>(name), name);
         QCOMPARE(f.ws.objectName(), QStringLiteral("frmWS"));
-        f.ws.session().postCount = 5;
-        f.ws.session().postNews = true;
+        f.work.session().postCount = 5;
+        f.work.session().postNews = true;
         QPixmap icon(16, 16);
         icon.fill(Qt::red);
         f.wizard.setWindowIcon(QIcon(icon));
@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(f.ws.Timer1->interval(), 400);
         QVERIFY(!f.ws.lblStatusBar->isVisible());
         QVERIFY(!f.ws.statBorder->isVisible());
-        QCOMPARE(f.ws.session().postCount, 0);
-        QVERIFY(!f.ws.session().postNews);
+        QCOMPARE(f.work.session().postCount, 0);
+        QVERIFY(!f.work.session().postNews);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(f.ws.Picture1[i]->geometry(), f.ws.Picture1[0]->geometry());
             QCOMPARE(f.ws.picLoad[i]->geometry(), f.ws.Picture1[0]->geometry());
@@ -270,7 +270,7 @@ private slots:
         CatalogueFixture f;
         f.ws.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
-        f.ws.session().gettingGroups = gettingGroups;
+        f.work.session().gettingGroups = gettingGroups;
         f.ws.showMinimized();
         QTRY_VERIFY(f.ws.isMinimized());
         f.ws.setStatus(QStringLiteral("3 of 40 groups posted."));
@@ -297,7 +297,7 @@ private slots:
         addListGroups(f, groupNames(2, QStringLiteral("rw.test.g")));
         FakeNntpServer fake;
         f.wizard.hide();
-        f.ws.doPosts(settingsFor(fake.port()));
+        f.work.doPosts(settingsFor(fake.port()));
         QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
         if (how == "resize") {
             f.ws.showNormal();
@@ -331,7 +331,7 @@ private slots:
         addListGroups(f, groupNames(2, QStringLiteral("rw.test.g")));
         FakeNntpServer fake;
         f.wizard.hide();
-        f.ws.doPosts(settingsFor(fake.port()));
+        f.work.doPosts(settingsFor(fake.port()));
         QCoreApplication::processEvents();
         QAccessibleInterface* log = QAccessible::queryAccessibleInterface(f.ws.List1);
         QVERIFY(log);
@@ -379,7 +379,9 @@ private slots:
         EventPump pump;
         QWidget wizard;
         SteadyClock clock;
-        frmWS ws(prompter, pump, clock, dir.paths());
+        frmWS ws(pump);
+        ServerWork work(ws, prompter, pump, clock, dir.paths());
+        ws.setWork(&work);
         ws.setWizard(&wizard);
         FakeNntpServer fake;
         fake.greeting = refusal.toUtf8() + "\r\n";
@@ -396,7 +398,7 @@ private slots:
             box->close();
         });
         wizard.hide();
-        ws.doPosts(settingsFor(fake.port()));
+        work.doPosts(settingsFor(fake.port()));
         QVERIFY(script.done());
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
         QCOMPARE(boxTexts.size(), 1);
@@ -414,7 +416,7 @@ private slots:
     {
         CatalogueFixture f;
         f.ws.show();
-        NntpSession& s = f.ws.session();
+        NntpSession& s = f.work.session();
         f.ws.Timer1->stop();
         f.ws.frameNo = 0;
         for (int frame : {0, 1, 2, 0, 1}) {
@@ -615,7 +617,7 @@ private slots:
             return false;
         };
         f.wizard.hide();
-        f.ws.doPosts(settingsFor(fake.port()));
+        f.work.doPosts(settingsFor(fake.port()));
         QCOMPARE(fake.articles.size(), 3);
         const QStringList lines = f.logLines();
         QVERIFY(!lines.contains(QStringLiteral("filler")));
@@ -678,7 +680,7 @@ private slots:
         f.wizard.hide();
         ShowCounter counter;
         f.ws.installEventFilter(&counter);
-        f.ws.doPosts(settingsFor(fake.port()));
+        f.work.doPosts(settingsFor(fake.port()));
 
         QCOMPARE(f.prompter.calls.size(), 1);
         QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
@@ -686,13 +688,13 @@ private slots:
                  QStringLiteral("Posting Cancelled By User.  A total of  12 were posted."));
         QVERIFY(f.wizard.isVisible());
         QVERIFY(!f.ws.isVisible());
-        QVERIFY(f.ws.session().aborted);
+        QVERIFY(f.work.session().aborted);
         QTRY_VERIFY_WITH_TIMEOUT(fake.commands.contains("QUIT"), 5000);
         QCOMPARE(fake.articles.size(), 13);
         // The run ends after its window has closed: the window is not brought back (maximised
         // for the summary, and opened afresh), so its state keeps its values.
         QCOMPARE(counter.shows, 1);
-        QCOMPARE(f.ws.session().postCount, 12);
+        QCOMPARE(f.work.session().postCount, 12);
         int postingLines = 0;
         for (const QString& line : f.logLines())
             postingLines += line.startsWith(QStringLiteral("Posting to : "));
@@ -707,7 +709,7 @@ private slots:
         addListGroups(f, groupNames(3, QStringLiteral("rw.test.g")));
         FakeNntpServer fake;
         f.wizard.hide();
-        f.ws.doPosts(settingsFor(fake.port()));
+        f.work.doPosts(settingsFor(fake.port()));
         QCOMPARE(f.prompter.calls.size(), 1); // the completion message
         QVERIFY(f.prompter.calls[0].text.startsWith("Posting complete!"));
         QVERIFY(f.ws.isVisible());
@@ -718,12 +720,12 @@ private slots:
         QCOMPARE(f.prompter.calls.size(), 1);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
-        QVERIFY(f.ws.session().postDB.isEmpty());
+        QVERIFY(f.work.session().postDB.isEmpty());
 
         f.ws.show();
         QCOMPARE(f.ws.Command6->text(), QStringLiteral("&Cancel"));
         QCOMPARE(f.ws.List1->count(), 0);
-        QCOMPARE(f.ws.session().postCount, 0);
+        QCOMPARE(f.work.session().postCount, 0);
         QVERIFY(!f.ws.isMaximized());
     }
 
@@ -789,13 +791,13 @@ private slots:
         f.ws.installEventFilter(&counter);
         if (how == "download") {
             f.ws.show();
-            f.ws.downloadGroups(QStringLiteral("127.0.0.1"), settings.connection, {}, {}, 1, 30);
+            f.work.downloadGroups(QStringLiteral("127.0.0.1"), settings.connection, {}, {}, 1, 30);
         } else {
-            f.ws.doPosts(settings);
+            f.work.doPosts(settings);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.ws.isVisible(), 5000);
         QVERIFY(f.wizard.isVisible());
-        QVERIFY(f.ws.session().aborted);
+        QVERIFY(f.work.session().aborted);
         QCOMPARE(counter.shows, 1); // once closed, the window stays closed
         if (how == "delay") {
             // The countdown ends at once and the loop stops before the next post.

@@ -59,7 +59,7 @@ void download(CatalogueFixture& f, const ServerConnection& connection, const QSt
     f.prompter.calls.clear();
     f.wizard.hide();
     f.ws.show();
-    f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, user, pass, 3, 30);
+    f.work.downloadGroups(QStringLiteral("127.0.0.1"), connection, user, pass, 3, 30);
 }
 
 // In the clear, on the server's own port.
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(served.size() >= 3000);
 
         CatalogueFixture f;
-        f.ws.conversation().addCaCertificates(certs.authority());
+        f.work.conversation().addCaCertificates(certs.authority());
         download(f, connection);
         QTRY_VERIFY_WITH_TIMEOUT(!f.messages(kDoneTitle).isEmpty(), 60000);
         QCOMPARE(f.prompter.calls.size(), 1);
@@ -184,11 +184,11 @@ private slots:
         settings.messageText = QStringLiteral("Hello");
         f.prompter.calls.clear();
         settings.connection.port = inn.port();
-        f.ws.doPosts(settings);
+        f.work.doPosts(settings);
         // INN takes the UTF-8 name; it refuses a header that is no UTF-8, so the Latin-1 name is
         // refused as the byte it is (sent as UTF-8 it would have gone to the other group).
-        QCOMPARE(f.ws.session().postCount, 2);
-        QCOMPARE(f.ws.session().failCount, 1);
+        QCOMPARE(f.work.session().postCount, 2);
+        QCOMPARE(f.work.session().failCount, 1);
         QCOMPARE(highMark(inn, utf8), 1);
         QCOMPARE(highMark(inn, latin1), 0);
         const QByteArray path = QFile::encodeName(inn.dir()) + "/spool/articles/alt/caf\xC3\xA9/1";

@@ -29,10 +29,10 @@ void startDownload(CatalogueFixture& f, FakeNntpServer& fake)
 {
     ServerConnection connection;
     connection.port = fake.port();
-    fake.watchClient(&f.ws.conversation().ws());
+    fake.watchClient(&f.work.conversation().ws());
     f.wizard.hide();
     f.ws.show();
-    f.ws.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 7, 30);
+    f.work.downloadGroups(QStringLiteral("127.0.0.1"), connection, {}, {}, 7, 30);
 }
 
 // Starts a download whose list the test feeds itself, once rw.txt has its status line.
@@ -76,9 +76,9 @@ private slots:
         QVERIFY(fake.commands.contains("list "));
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
-        QVERIFY(f.ws.session().download.listComplete);
+        QVERIFY(f.work.session().download.listComplete);
         // The import is over: the next work in the window animates the network pictures.
-        QVERIFY(!f.ws.session().download.importing);
+        QVERIFY(!f.work.session().download.importing);
         // Each arrival is one record; the file ends with the terminating line and a quote.
         const QByteArray file = f.listFile();
         QVERIFY(file.startsWith("\"215 "));
@@ -98,7 +98,7 @@ private slots:
             if (title == QStringLiteral("Importing Groups (303)"))
                 f.ws.Command6->click();
         });
-        feedList(f.ws.conversation(), {listReply(groupNames(1000)).mid(32)});
+        feedList(f.work.conversation(), {listReply(groupNames(1000)).mid(32)});
 
         QVERIFY(titles.contains("Importing Groups (101)"));
         QVERIFY(!titles.contains("Importing Groups (404)"));
@@ -120,7 +120,7 @@ private slots:
         bool barInPlaceOfStatus = false;
         connect(&f.ws, &QWidget::windowTitleChanged, &f.ws, [&](const QString& title) {
             if (title == QStringLiteral("Importing Groups into DB..."))
-                importingShown = f.ws.session().download.importing;
+                importingShown = f.work.session().download.importing;
             if (title == QStringLiteral("Importing Groups (101)"))
                 barInPlaceOfStatus = f.ws.lblStatusBar->isVisible()
                                      && f.ws.statBorder->isVisible() && !f.ws.Label1->isVisible();
@@ -130,7 +130,7 @@ private slots:
         const int full = f.ws.statBorder->width();
 
         // The file: the status line and a lone quote, then 1000 groups, "." and a lone quote.
-        feedList(f.ws.conversation(), {listReply(groupNames(1000)).mid(32)});
+        feedList(f.work.conversation(), {listReply(groupNames(1000)).mid(32)});
 
         QVERIFY(importingShown);
         QVERIFY(barInPlaceOfStatus);
@@ -163,10 +163,10 @@ private slots:
         const QByteArray first = "alt.a 1 1 y\r\n";
         const QByteArray rest = "alt.b 1 1 y\r\n.\r\n";
         QByteArray expected = f.listFile() + '"' + first + "\"\r\n";
-        feedList(f.ws.conversation(), {first});
+        feedList(f.work.conversation(), {first});
         if (afterLastArrival) {
             QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
-            feedList(f.ws.conversation(), {rest});
+            feedList(f.work.conversation(), {rest});
         } else {
             f.ws.Command6->click();
             fake.send(rest);
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(f.listFile().startsWith(expected));
         QCOMPARE(f.listFile().contains("alt.b"), restWritten);
         QCOMPARE(f.storedGroups(7), QStringList{});
-        QVERIFY(!f.ws.session().download.listComplete);
+        QVERIFY(!f.work.session().download.listComplete);
         QVERIFY(!f.ws.isVisible());
         QVERIFY(f.wizard.isVisible());
     }

@@ -67,16 +67,16 @@ private slots:
         elapsed.start();
         if (download) {
             f.ws.show();
-            f.ws.downloadGroups(settings.host, settings.connection, settings.user, settings.pass,
-                                1, kTimeoutSeconds);
+            f.work.downloadGroups(settings.host, settings.connection, settings.user, settings.pass,
+                                  1, kTimeoutSeconds);
         } else {
-            f.ws.doPosts(settings);
+            f.work.doPosts(settings);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.ws.isVisible(), 5000);
         QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(f.prompter.texts(QStringLiteral("info")), QStringList{kAuthFailed});
         QVERIFY(f.wizard.isVisible());
-        QVERIFY(!f.ws.session().postNews);
+        QVERIFY(!f.work.session().postNews);
         if (fakeRefusal.isEmpty())
             return;
         int passCommands = 0;

@@ -17,6 +17,7 @@
 #include "catalogue/GroupDownload.h"
 #include "engine/NntpConversation.h"
 #include "engine/ServerAddress.h"
+#include "StoreShortcuts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -92,9 +93,11 @@ int selectAll(const ProgramPaths& paths, int serverID, int slot)
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws(prompter, pump, clock, paths);
+    frmWS ws(pump);
+    ServerWork work(ws, prompter, pump, clock, paths);
+    ws.setWork(&work);
     TestWizardLink wizard;
-    ServerPanel panel(wizard, paths, prompter, pump, ws);
+    ServerPanel panel(wizard, paths, prompter, pump, work);
     panel.lstServers->addItem(QStringLiteral("Server"));
     panel.lstServers->setCurrentRow(0);
     panel.lstSelected->addItem(QStringLiteral("List  (0)"));

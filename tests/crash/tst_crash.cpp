@@ -9,7 +9,9 @@
 
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseOpening.h"
+#include "store/GridStatements.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 

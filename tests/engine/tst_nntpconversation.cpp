@@ -4,6 +4,7 @@
 #include "engine/NntpConversation.h"
 
 #include "FakeNntpServer.h"
+#include "NetworkDownSocket.h"
 #include "PostingFixture.h"
 
 #include <QSignalSpy>
@@ -59,18 +60,6 @@ public:
         QTcpSocket::connectToHost(host, port, mode, protocol);
     }
     int requests = 0;
-};
-
-// Fails every connection request at once, the way a machine without a network does.
-class NetworkDownSocket : public QTcpSocket {
-public:
-    using QTcpSocket::connectToHost;
-    void connectToHost(const QString&, quint16, OpenMode, NetworkLayerProtocol) override
-    {
-        setSocketError(QAbstractSocket::NetworkError);
-        setErrorString(QStringLiteral("Network is down."));
-        emit errorOccurred(QAbstractSocket::NetworkError);
-    }
 };
 } // namespace
 

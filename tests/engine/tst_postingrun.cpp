@@ -4,6 +4,7 @@
 #include "engine/PostingRun.h"
 
 #include "FakeNntpServer.h"
+#include "NetworkDownSocket.h"
 #include "PostingFixture.h"
 #include "TestFiles.h"
 
@@ -20,17 +21,6 @@
 
 namespace {
 const QString kPostDB = QStringLiteral("rwPostDB");
-
-class NetworkDownSocket : public QTcpSocket {
-public:
-    using QTcpSocket::connectToHost;
-    void connectToHost(const QString&, quint16, OpenMode, NetworkLayerProtocol) override
-    {
-        setSocketError(QAbstractSocket::NetworkError);
-        setErrorString(QStringLiteral("Network is down."));
-        emit errorOccurred(QAbstractSocket::NetworkError);
-    }
-};
 
 int postCommands(const FakeNntpServer& server)
 {

@@ -11,6 +11,7 @@
 #include "store/PasswordVault.h"
 #include "store/ServerRow.h"
 #include "store/ServerStatements.h"
+#include "StoreShortcuts.h"
 
 #include "FakeNntpServer.h"
 #include "InnServer.h"

@@ -94,6 +94,13 @@ private slots:
         QVERIFY(paragraphs.last().contains("quoted-printable"));
     }
 
+    void attachmentsTopicExplainsYenc()
+    {
+        const QStringList paragraphs = helpTopics().at(4).text.split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(paragraphs.last().startsWith("Binary, yEnc (Usenet standard) "));
+        QVERIFY(paragraphs.last().contains("NZB"));
+    }
+
     void welcomeEndsWithTheConnectionAdvice()
     {
         const QStringList paragraphs = helpTopics().at(0).text.split("\r\n", Qt::SkipEmptyParts);

@@ -4,6 +4,7 @@
 // (the WizardLink the panel and the window reach it through).
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
@@ -14,6 +15,7 @@
 #include "servers/frmSelect.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 
@@ -31,10 +33,13 @@
 // cross-posting step.
 class TestWizardLink : public WizardLink {
 public:
-    QString& tag() override { return tag_; }
-    bool& newServer() override { return newServer_; }
-    UserParms& userParms() override { return parms_; }
-    QSqlDatabase& mainDatabase() override { return db_; }
+    QString tag() const override { return tag_; }
+    void setTag(const QString& text) override { tag_ = text; }
+    bool newServer() const override { return newServer_; }
+    void setNewServer(bool added) override { newServer_ = added; }
+    UserParms userParms() const override { return parms_; }
+    void keepUserParms(const UserParms& parms) override { parms_ = parms; }
+    QSqlDatabase mainDatabase() const override { return db_; }
     void setPostTo(const QString& caption) override { postTo << caption; }
     QWidget* wizardWindow() override { return &window; }
 
@@ -53,7 +58,8 @@ struct SelectFixture {
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
     TestWizardLink wizard;
     std::unique_ptr<ServerPanel> panel;
     // The test's own connection, for arranging rows and reading them back.
@@ -65,8 +71,9 @@ struct SelectFixture {
 
     SelectFixture()
     {
+        ws.setWork(&work);
         wizard.window.setObjectName(QStringLiteral("frmMain"));
-        panel = std::make_unique<ServerPanel>(wizard, dir.paths(), prompter, pump, ws);
+        panel = std::make_unique<ServerPanel>(wizard, dir.paths(), prompter, pump, work);
     }
     ~SelectFixture()
     {

@@ -3,6 +3,7 @@
 // places kept while flags change, the find, names stored as bytes, and the keyword statements
 // over a server that fills the table.
 #include "SelectFixture.h"
+#include "StoreShortcuts.h"
 
 #include <QProxyStyle>
 #include <QRegularExpression>

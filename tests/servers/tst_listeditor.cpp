@@ -29,11 +29,7 @@ void closeSelection(QWidget* w)
 class TestListEditor : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     // OK with a missing or blank name, a missing address or one without an at-sign keeps the
     // window open with its message and writes nothing; a name of blanks would take a slot

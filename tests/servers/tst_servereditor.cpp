@@ -68,11 +68,7 @@ int addPinnedServer(PanelFixture& f, const QString& pin)
 class TestServerEditor : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void addModeWindow()
     {
@@ -236,7 +232,7 @@ private slots:
             f.sql(QStringLiteral("SELECT Password FROM tblServers")).toString()));
         QVERIFY(f.prompter.calls.isEmpty()); // no password message in add mode
         // The panel downloaded for the new server with the chosen time-out.
-        QCOMPARE(f.ws.session().download.serverID, id);
+        QCOMPARE(f.work.session().download.serverID, id);
         QCOMPARE(PanelFixture::selectedData(f.panel().lstServers), id);
         QVERIFY(f.ws.List1->count() > 0);
         QCOMPARE(f.ws.List1->item(0)->text(), QStringLiteral("Max timeout... 120 seconds."));

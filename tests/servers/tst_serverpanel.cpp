@@ -91,11 +91,7 @@ private:
 class TestServerPanel : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void noServerDisablesTheirButtonsAndListAdd()
     {
@@ -364,6 +360,7 @@ private slots:
             QVERIFY(!QFile::exists(f.dir.paths().compactionFile()));
             QVERIFY(!isFormLoaded("frmStatus"));
             QVERIFY(f.w->cursor().shape() != Qt::WaitCursor);
+            QVERIFY(!QApplication::overrideCursor());
             // The panel and its connection go on working on the file.
             QCOMPARE(PanelFixture::entries(p.lstServers), QStringList{"Beta"});
             QCOMPARE(PanelFixture::selectedData(p.lstServers), b);
@@ -855,15 +852,15 @@ private slots:
         QVERIFY(f.startOnPanel());
         f.sql(QStringLiteral("UPDATE tblServers SET Port = %1").arg(fake.port()));
         ServerPanel& p = f.panel();
-        QVERIFY(!f.ws.hasWorkInProgress());
+        QVERIFY(!f.work.hasWorkInProgress());
 
         PanelFixture::click(p.cmdEditServer);
         frmUpdateServers* editor = openEditor();
         QVERIFY(editor);
         PanelFixture::click(editor->cmdRefresh);
         QVERIFY(f.ws.isVisible());
-        QVERIFY(f.ws.hasWorkInProgress());
-        QCOMPARE(f.ws.session().download.serverID, a);
+        QVERIFY(f.work.hasWorkInProgress());
+        QCOMPARE(f.work.session().download.serverID, a);
         QCOMPARE(fake.connections, 1);
         QVERIFY(f.prompter.calls.isEmpty());
 
@@ -880,7 +877,7 @@ private slots:
         QVERIFY(script.unexpected.isEmpty());
         QCOMPARE(fake.connections, 1);
         QCOMPARE(f.serverCount(), 2);
-        QVERIFY(f.ws.hasWorkInProgress());
+        QVERIFY(f.work.hasWorkInProgress());
 
         f.prompter.calls.clear();
         QVERIFY(PanelFixture::clickEntry(p.lstServers, b));
@@ -890,7 +887,7 @@ private slots:
 
         // Once the download is cancelled the window is free again.
         PanelFixture::click(f.ws.Command6);
-        QVERIFY(!f.ws.hasWorkInProgress());
+        QVERIFY(!f.work.hasWorkInProgress());
         script.then([](QWidget* w) {
             QVERIFY(qobject_cast<frmUpdateServers*>(w));
             PanelFixture::click(static_cast<frmUpdateServers*>(w)->Command2);
@@ -926,7 +923,7 @@ private slots:
                 this,
                 [&] {
                     pressed = true;
-                    importingWhenPressed = f.ws.session().download.importing;
+                    importingWhenPressed = f.work.session().download.importing;
                     PanelFixture::click(p.Command2);
                     PanelFixture::click(p.cmdServerAdd);
                 },
@@ -944,7 +941,7 @@ private slots:
                  QStringList{"Done updating the RW Database with  3000 news groups."});
         QCOMPARE(f.groupCount(a), 3000);
         QCOMPARE(f.serverCount(), 1);
-        QVERIFY(!f.ws.hasWorkInProgress());
+        QVERIFY(!f.work.hasWorkInProgress());
         editor->close();
     }
 };

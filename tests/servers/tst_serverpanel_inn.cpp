@@ -48,11 +48,7 @@ int pageCount(QSqlDatabase& db)
 class TestServerPanelInn : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void serverAndListFromStartToEnd()
     {
@@ -99,7 +95,7 @@ private slots:
                                  .arg(served.size())});
         QCOMPARE(storedGroups(f, id), served);
         QVERIFY(!f.ws.isVisible());
-        QVERIFY(!f.ws.hasWorkInProgress());
+        QVERIFY(!f.work.hasWorkInProgress());
         const UserParms& parms = f.w->userParms_;
         QCOMPARE(parms.serverAddress, QStringLiteral("127.0.0.1"));
         QCOMPARE(parms.serverUserName, QStringLiteral("tester"));

@@ -22,8 +22,7 @@ class TestServerScreens : public QObject {
 private slots:
     void initTestCase()
     {
-        useTemporarySettings();
-        clearSettings();
+        startWithTemporarySettings();
         QVERIFY(QDir().mkpath(screensFolder()));
     }
 

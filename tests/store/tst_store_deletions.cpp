@@ -3,6 +3,7 @@
 // taken back with it.
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/ServerStatements.h"
 
 #include "TempProgramDir.h"

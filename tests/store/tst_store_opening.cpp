@@ -3,6 +3,7 @@
 #include "store/DatabaseOpening.h"
 #include "store/DatabaseUpgrade.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 

@@ -2,6 +2,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/GroupName.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/ServerStatements.h"
 
 #include "TempProgramDir.h"

@@ -3,6 +3,7 @@
 #include "store/DatabaseOpening.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
+#include "StoreShortcuts.h"
 
 #include "LayoutFiles.h"
 #include "ScriptedPrompter.h"

@@ -25,6 +25,7 @@ public:
     int maximised = 0;
     int windowClosed = 0;
     int wizardShown = 0;
+    bool open = false; // shown and not closed since
     // Runs after each log line is recorded (for example to press Cancel at a given line).
     std::function<void(const QString&)> onLogLine;
     // Runs after each status caption is recorded.
@@ -71,9 +72,19 @@ public:
         cancelCaption = caption;
         cancelCaptions.append(caption);
     }
-    void showWindow() override { ++windowShown; }
+    void showWindow() override
+    {
+        ++windowShown;
+        open = true;
+    }
+    void showWindowAfresh() override { showWindow(); }
+    bool isOpen() const override { return open; }
     void maximise() override { ++maximised; }
-    void closeWindow() override { ++windowClosed; }
+    void closeWindow() override
+    {
+        ++windowClosed;
+        open = false;
+    }
     void showWizard() override { ++wizardShown; }
 
     // Whether some log line contains the text.

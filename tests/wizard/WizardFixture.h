@@ -4,12 +4,14 @@
 // test program. The test's own connection to rw.mdb arranges rows and reads them back.
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
 #include "common/Clock.h"
 #include "common/EventPump.h"
 #include "servers/ServerPanel.h"
 #include "store/DatabaseConnection.h"
 #include "store/GroupStatements.h"
+#include "StoreShortcuts.h"
 #include "store/PasswordVault.h"
 #include "store/ServerStatements.h"
 #include "store/SettingsStore.h"
@@ -39,14 +41,24 @@ inline void clearSettings()
     store.sync();
 }
 
+// A test program's start: its own temporary settings, empty.
+inline void startWithTemporarySettings()
+{
+    useTemporarySettings();
+    clearSettings();
+}
+
 struct WizardFixture {
     TempProgramDir dir;
     ScriptedPrompter prompter;
     EventPump pump;
     SteadyClock clock;
-    // The one progress window, as the program makes it.
-    frmWS ws{prompter, pump, clock, dir.paths()};
+    // The one progress window and the work it shows, as the program makes them.
+    frmWS ws{pump};
+    ServerWork work{ws, prompter, pump, clock, dir.paths()};
     std::unique_ptr<frmMain> w;
+
+    WizardFixture() { ws.setWork(&work); }
 
     ~WizardFixture()
     {
@@ -57,7 +69,7 @@ struct WizardFixture {
     // Builds the window as the program does, without its start-up.
     void build()
     {
-        w = std::make_unique<frmMain>(dir.paths(), prompter, pump, ws);
+        w = std::make_unique<frmMain>(dir.paths(), prompter, pump, work);
         ws.setWizard(w.get());
     }
 

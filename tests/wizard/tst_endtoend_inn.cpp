@@ -242,8 +242,7 @@ class TestEndToEndInn : public QObject {
 private slots:
     void initTestCase()
     {
-        useTemporarySettings();
-        clearSettings();
+        startWithTemporarySettings();
         QVERIFY(QDir().mkpath(bodyFolder()));
         QVERIFY(QDir().mkpath(attachmentFolder()));
         const QList<QByteArray> bodyTexts{"First body\nwith two lines\n",
@@ -274,6 +273,7 @@ private slots:
         QVERIFY(f.showActive());
         frmMain& w = *f.w;
         frmWS& ws = f.ws;
+        ServerWork& work = f.work;
         shoot(&w, QStringLiteral("01-welcome"));
 
         // Step 1, with no server yet: Next offers to add one.
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(f.prompter.texts("info")
                     .value(0)
                     .startsWith(QStringLiteral("Done updating the RW Database with ")));
-        QVERIFY(!ws.hasWorkInProgress());
+        QVERIFY(!work.hasWorkInProgress());
         QCOMPARE(w.CurrStep, qint16(1));
         QCOMPARE(entries(find<QListWidget>(&w, "lstServers")), QStringList{"Local INN"});
 

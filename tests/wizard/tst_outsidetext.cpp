@@ -30,11 +30,7 @@ QString shownToolTip(const QString& tip)
 class TestOutsideText : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     // The chosen folder's name in its box and a subject in the list's tool tip.
     void subjectsStepShowsFolderAndSubjectAsTheyAre()

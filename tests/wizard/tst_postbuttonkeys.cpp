@@ -35,11 +35,7 @@ void spaceInFocusWindow(bool autoRepeat)
 class TestPostButtonKeys : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void spaceAgainDoesNotCancelTheRun_data()
     {
@@ -81,7 +77,7 @@ private slots:
                              "done"});
         QVERIFY(f.ws.isVisible());
         QCOMPARE(f.ws.windowTitle(), QStringLiteral("Posting Summary"));
-        QVERIFY(!f.ws.session().aborted);
+        QVERIFY(!f.work.session().aborted);
         // The keys went to the progress window, to a control other than Cancel.
         QVERIFY(focusedDuringRun);
         QCOMPARE(focusedDuringRun->window(), &f.ws);

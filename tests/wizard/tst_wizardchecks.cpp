@@ -35,11 +35,7 @@ void pressNext(frmMain& w)
 class TestWizardChecks : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     // Without any server, No leaves the focus on the server Add button; Yes opens the server
     // editor in add mode, and the wizard stays on step 1 afterwards.

@@ -41,11 +41,7 @@ QString helpTopic()
 class TestWizardNavigation : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
     void cleanup()
     {
         if (frmHelp::current())

@@ -48,11 +48,7 @@ QList<QByteArray> fromLines(const QList<QByteArray>& articles)
 class TestWizardRun : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void postButtonSaysWhatItDoes()
     {
@@ -162,7 +158,7 @@ private slots:
         f.sql("UPDATE tblMaster SET List1 = 'Y', List2 = 'Y' WHERE ServerID = ?", {id});
         f.sql("UPDATE tblMaster SET List3 = 'Y' WHERE Details = 'rw.slot.three'");
         f.sql("UPDATE tblMaster SET List9 = 'Y' WHERE Details LIKE 'rw.slot.nine.%'");
-        w.LoadServers();
+        w.panel->LoadServers();
         QCOMPARE(PanelFixture::itemData(w.panel->lstSelected), QList<int>({3, 9}));
         QVERIFY(f.showActive());
         f.goToStep(1);
@@ -215,7 +211,7 @@ private slots:
         auto* editor = openWindow<frmUpdateServers>(QStringLiteral("frmUpdateServers"));
         QVERIFY(editor);
         PanelFixture::click(editor->cmdRefresh);
-        QVERIFY(f.ws.hasWorkInProgress());
+        QVERIFY(f.work.hasWorkInProgress());
         QCOMPARE(fake.connections, 1);
         editor->close();
         f.goToStep(7);
@@ -228,8 +224,8 @@ private slots:
         QCOMPARE(f.prompter.calls[0].title, QStringLiteral("Ravenwire"));
         QCOMPARE(f.prompter.calls[0].text, kBusy);
         QVERIFY(w.isVisible());
-        QVERIFY(f.ws.hasWorkInProgress());
-        QVERIFY(f.ws.session().gettingGroups);
+        QVERIFY(f.work.hasWorkInProgress());
+        QVERIFY(f.work.session().gettingGroups);
         QCOMPARE(fake.connections, 1);
         QVERIFY(fake.articles.isEmpty());
         for (const QByteArray& command : fake.commands)
@@ -237,7 +233,7 @@ private slots:
 
         // Once the download is cancelled the button posts.
         PanelFixture::click(f.ws.Command6);
-        QVERIFY(!f.ws.hasWorkInProgress());
+        QVERIFY(!f.work.hasWorkInProgress());
         fake.onCommand = nullptr;
         QTest::mouseClick(postButton(w), Qt::LeftButton);
         QCOMPARE(fake.articles.size(), 2);

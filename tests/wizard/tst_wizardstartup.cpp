@@ -4,6 +4,7 @@
 #include "TestScreens.h"
 #include "WizardFixture.h"
 
+#include "engine/PostingSettings.h"
 #include "help/frmHelp.h"
 #include "ui/Twips.h"
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
+#include <QSpinBox>
 #include <QWindow>
 
 namespace {
@@ -151,7 +153,13 @@ private slots:
         for (int i = 0; i < w.cmbHowManyAtt->count(); ++i)
             QVERIFY(!w.cmbHowManyAtt->itemData(i).isValid());
         QCOMPARE(entries(w.cmbAttachType), QStringList({"Binary (Images, Programs, Zip Files)",
-                                                        "Text (Any Text Based File)"}));
+                                                        "Text (Any Text Based File)",
+                                                        "Binary, yEnc (Usenet standard)"}));
+        QCOMPARE(entries(w.cmbCheckTries), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(w.cmbCheckTries->currentIndex(), 1);
+        QCOMPARE(w.spnYencPartSize->value(), 716800);
+        QCOMPARE(w.spnYencPartSize->text(), QLocale().toString(716800));
+        QVERIFY(!w.chkCheckArrival->isChecked());
         for (QComboBox* list :
              {w.cmbTimeout2, w.cmbWait, w.cmbCrossPost, w.cmbHowManyAtt, w.cmbAttachType})
             QCOMPARE(list->currentIndex(), 0);
@@ -251,6 +259,66 @@ private slots:
         QCOMPARE(SettingsStore().read("BodyPathAndFile"), QStringLiteral("/some/bodies"));
     }
 
+    // The yEnc and arrival-check choices are keys of their own, written only when chosen, and
+    // come back after a restart; the part size and folder boxes follow the attachment type.
+    void yencChoicesSurviveARestart()
+    {
+        QTemporaryDir attachments;
+        {
+            WizardFixture f;
+            QVERIFY(f.start());
+            frmMain& w = *f.w;
+            QVERIFY(!w.spnYencPartSize->isEnabled());
+            w.optAtt[1]->setChecked(true);
+            w.txtAttachmentPath->setText(attachments.path());
+            QVERIFY(!w.spnYencPartSize->isEnabled());
+            w.cmbAttachType->setCurrentIndex(2);
+            QVERIFY(w.spnYencPartSize->isEnabled());
+            QVERIFY(w.txtNzbFolder->isEnabled());
+            w.spnYencPartSize->setValue(500000);
+            w.txtNzbFolder->setText("/some/nzbs");
+            QVERIFY(!w.cmbCheckTries->isEnabled());
+            w.chkCheckArrival->setChecked(true);
+            QVERIFY(w.cmbCheckTries->isEnabled());
+            w.cmbCheckTries->setCurrentIndex(3);
+            const PostingSettings p = w.postingSettings();
+            QVERIFY(p.binaryAttachments);
+            QVERIFY(p.yencAttachments);
+            QCOMPARE(p.yencPartSize, 500000);
+            QCOMPARE(p.nzbFolder, QStringLiteral("/some/nzbs"));
+            QVERIFY(p.checkArrival);
+            QCOMPARE(p.checkTries, 4);
+            w.close();
+        }
+        SettingsStore store;
+        QCOMPARE(store.read("cmbAttachType.listIndex"), QStringLiteral("2"));
+        QCOMPARE(store.read("YencPartSize"), QStringLiteral("500000"));
+        QCOMPARE(store.read("NzbFolder"), QStringLiteral("/some/nzbs"));
+        QCOMPARE(store.read("CheckArrival"), QStringLiteral("YES"));
+        QCOMPARE(store.read("CheckTries"), QStringLiteral("4"));
+        {
+            WizardFixture f;
+            QVERIFY(f.start());
+            frmMain& w = *f.w;
+            QCOMPARE(w.cmbAttachType->currentIndex(), 2);
+            QCOMPARE(w.spnYencPartSize->value(), 500000);
+            QVERIFY(w.spnYencPartSize->isEnabled());
+            QCOMPARE(w.txtNzbFolder->text(), QStringLiteral("/some/nzbs"));
+            QVERIFY(w.chkCheckArrival->isChecked());
+            QCOMPARE(w.cmbCheckTries->currentIndex(), 3);
+            // Back to uuencode and no check: none of the keys is written again.
+            w.cmbAttachType->setCurrentIndex(0);
+            QVERIFY(!w.spnYencPartSize->isEnabled());
+            w.chkCheckArrival->setChecked(false);
+            QVERIFY(!w.postingSettings().yencAttachments);
+            QVERIFY(!w.postingSettings().withMessageIds());
+            w.close();
+        }
+        const QStringList keys = SettingsStore().keys();
+        for (const char* key : {"YencPartSize", "NzbFolder", "CheckArrival", "CheckTries"})
+            QVERIFY2(!keys.contains(key), key);
+    }
+
     // A window hidden and shown again (as a run does) comes back where it was, whether its
     // place was saved or left to the window manager, and that place is the one saved.
     void placeKeptWhenShownAgain_data()
@@ -315,8 +383,13 @@ private slots:
                                        << "1";
         QTest::newRow("attach type empty ignored") << "cmbAttachType.listIndex" << ""
                                                    << "cmbAttachType" << "0";
-        QTest::newRow("attach type 2 ignored") << "cmbAttachType.listIndex" << "2"
+        QTest::newRow("attach type yEnc") << "cmbAttachType.listIndex" << "2"
+                                          << "cmbAttachType" << "2";
+        QTest::newRow("attach type 3 ignored") << "cmbAttachType.listIndex" << "3"
                                                << "cmbAttachType" << "0";
+        QTest::newRow("tries 3") << "CheckTries" << "3" << "cmbCheckTries" << "2";
+        QTest::newRow("tries 0 ignored") << "CheckTries" << "0" << "cmbCheckTries" << "1";
+        QTest::newRow("tries 6 ignored") << "CheckTries" << "6" << "cmbCheckTries" << "1";
         QTest::newRow("cross post 11") << "CossPort" << " 11" << "cmbCrossPost" << "11";
         QTest::newRow("cross post 12 ignored") << "CossPort" << " 12" << "cmbCrossPost" << "0";
         QTest::newRow("scramble 1") << "ScrambleHeader" << " 1" << "chkScramble" << "1";

@@ -50,11 +50,7 @@ const QString kNoTxtFiles = QStringLiteral(
 class TestWizardSteps : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        useTemporarySettings();
-        clearSettings();
-    }
+    void initTestCase() { startWithTemporarySettings(); }
 
     void captionsAndToolTips()
     {
