@@ -250,6 +250,10 @@ void frmMain::DoSummary()
     v.waitEntry = cmbWait->currentText();
     v.markCharset = chkMime->isChecked();
     v.longLinesQuotedPrintable = cmbLongLines->currentIndex() == 1;
+    if (spnYencPartSize->isEnabled())
+        v.yencPartSize = spnYencPartSize->value();
+    if (chkCheckArrival->isChecked())
+        v.arrivalTries = cmbCheckTries->currentData().toInt();
     lstSummary->clear();
     lstSummary->addItems(summaryOfChoices(v));
 }
