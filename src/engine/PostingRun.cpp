@@ -665,7 +665,8 @@ QString completionMessage(qint32 postCount)
            + QStringLiteral("After viewing the summary information, press close button when done");
 }
 
-void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths)
+void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths,
+             const std::function<void()>& summaryWritten)
 {
     NntpSession& s = conv.s;
     NntpDisplay& display = conv.display();
@@ -830,5 +831,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     for (const QString& line : summaryLines(s.postCount, s.failCount, arrival))
         display.addLogLine(line);
     display.setTitle(QStringLiteral("Posting Summary"));
+    if (summaryWritten)
+        summaryWritten();
     finalCleanup(conv, rs);
 }
