@@ -1,6 +1,7 @@
 #include "catalogue/ServerWork.h"
 
 #include "common/EventPump.h"
+#include "common/FolderChecks.h"
 #include "common/Prompter.h"
 #include "engine/NntpDisplay.h"
 #include "engine/NzbWriter.h"
@@ -34,29 +35,43 @@ void ServerWork::doPosts(const PostingSettings& settings)
     // the run then sets. A window still open from earlier work is reset the same way.
     display_.showWindowAfresh();
     const QDateTime started = QDateTime::currentDateTime();
-    ::doPosts(conv_, settings, paths_);
-    if (settings.withMessageIds() && !conv_.s.attachments.postedFiles.isEmpty())
-        writeRunNzb(settings, started);
+    nzbRunGoing_ = settings.withMessageIds();
+    closeAfterRun_ = false;
+    ::doPosts(conv_, settings, paths_, [this, &settings, &started] {
+        // After Cancel too: an NZB of what the server took is still of use.
+        if (settings.withMessageIds() && !conv_.s.attachments.postedFiles.isEmpty())
+            writeRunNzb(settings, started);
+    });
+    nzbRunGoing_ = false;
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        if (display_.isOpen()) {
+            display_.showWizard();
+            display_.closeWindow();
+        }
+    }
+}
+
+bool ServerWork::nzbFolderIsAttachmentFolder(const PostingSettings& settings) const
+{
+    return !settings.nzbFolder.trimmed().isEmpty()
+           && sameFolder(settings.nzbFolder, settings.attachmentDirectory);
 }
 
 QString ServerWork::nzbFolder(const PostingSettings& settings) const
 {
-    const QString beside = QFileInfo(paths_.databaseFile()).absoluteDir().filePath(
-        QStringLiteral("nzb"));
-    if (settings.nzbFolder.trimmed().isEmpty())
-        return beside;
     // The next run would post a file written into the attachment folder.
-    const auto same = [](const QString& a, const QString& b) {
-        return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
-               == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-    };
-    if (same(settings.nzbFolder.trimmed(), settings.attachmentDirectory.trimmed()))
-        return beside;
+    if (settings.nzbFolder.trimmed().isEmpty() || nzbFolderIsAttachmentFolder(settings))
+        return QFileInfo(paths_.databaseFile()).absoluteDir().filePath(QStringLiteral("nzb"));
     return settings.nzbFolder.trimmed();
 }
 
 void ServerWork::writeRunNzb(const PostingSettings& settings, const QDateTime& started)
 {
+    if (nzbFolderIsAttachmentFolder(settings))
+        display_.addLogLine(QStringLiteral("WARNING [NZB FOLDER]: the NZB folder is the "
+                                           "attachment folder, which the next run would post; "
+                                           "the NZB goes to the folder beside the database"));
     QString error;
     const QString path =
         writeNzbFile(nzbFolder(settings), conv_.s.attachments.postedFiles, started, error);
@@ -115,6 +130,8 @@ bool ServerWork::refusedWhileFetching(int serverID)
 
 void ServerWork::cancel()
 {
+    if (closeAfterRun_)
+        return; // cancelled already; the run is closing its window
     NntpSession& s = conv_.s;
     // The work stops at once: the server's answer to QUIT, or its close after it, is no answer to
     // the work in hand (it would cut a download's list off, or fail the post in flight).
@@ -132,6 +149,10 @@ void ServerWork::cancel()
         prompter_.info(kTitle, QStringLiteral("Posting Cancelled By User.  A total of ")
                                    + QStringLiteral(" ") + QString::number(s.answeredPostCount())
                                    + QStringLiteral(" were posted."));
+    if (nzbRunGoing_) {
+        closeAfterRun_ = true;
+        return;
+    }
     display_.showWizard();
     display_.closeWindow();
 }

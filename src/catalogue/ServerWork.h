@@ -60,8 +60,13 @@ public:
     // folder beside the database when none is chosen or the chosen one is the attachment folder.
     QString nzbFolder(const PostingSettings& settings) const;
 
+    // Cancel stopped a run that closes its window once its NZB file is written.
+    bool closesAfterRun() const { return closeAfterRun_; }
+
 private:
     void tellBusy();
+    // The folder chosen for the NZB files is the attachment folder (and so not used).
+    bool nzbFolderIsAttachmentFolder(const PostingSettings& settings) const;
     void writeRunNzb(const PostingSettings& settings, const QDateTime& started);
 
     NntpDisplay& display_;
@@ -70,4 +75,8 @@ private:
     ProgramPaths paths_;
     NntpConversation conv_;
     GroupDownload download_;
+    // A run that writes an NZB file is going: Cancel leaves the window open until the file is
+    // written and its line is in the log, and the run then closes it.
+    bool nzbRunGoing_ = false;
+    bool closeAfterRun_ = false;
 };

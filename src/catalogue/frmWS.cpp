@@ -361,8 +361,9 @@ bool frmWS::isOpen() const
 void frmWS::maximise()
 {
     // A run stopped by Cancel or the close box ends after its window has closed; showing it
-    // maximised then would bring it back (and open it afresh, losing its state).
-    if (!opened_)
+    // maximised then would bring it back (and open it afresh, losing its state). A cancelled
+    // run that writes its NZB file closes the window a moment later.
+    if (!opened_ || (work_ && work_->closesAfterRun()))
         return;
     showMaximized();
     settleGeometry();

@@ -3,6 +3,7 @@
 #include "common/modNP.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -48,4 +49,14 @@ FolderVerdict judgeAttachmentFolder(const QString& attachmentDirectory, int atta
                      QStringLiteral("The number of attachments to batch is greater than then "
                                     "number of attachments in the specified directory."));
     return {};
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const auto clean = [](const QString& name) {
+        const QString trimmed = name.trimmed();
+        return trimmed.isEmpty() ? trimmed
+                                 : QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+    };
+    return clean(a) == clean(b);
 }

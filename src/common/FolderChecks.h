@@ -24,3 +24,7 @@ FolderVerdict judgeBodyFolder(const QString& bodyDirectory);
 // counting.
 FolderVerdict judgeAttachmentFolder(const QString& attachmentDirectory, int attachmentsPerPost,
                                     int& fileCount);
+
+// Two folder names, blanks around them ignored, name the same folder (a trailing slash or a
+// ".." step makes no difference). Two empty names are the same.
+bool sameFolder(const QString& a, const QString& b);

@@ -465,14 +465,22 @@ constexpr int kCheckPauseSeconds = 10;
 
 // Asks the server for the articles `wanted` (indexes into `ledger`) by their Message-IDs, a
 // pipelined batch of STAT commands at a time. Those it does not hold; false in `answered` (and
-// nothing more asked) when a batch was not answered in time.
+// nothing more asked) when a batch was not answered in time or the run was stopped, the
+// missing ones of the batches answered before it still returned. `checked`: how many of
+// `wanted` were answered.
 QList<qsizetype> missingArticles(NntpConversation& conv, const ArrivalLedger& ledger,
-                                 const QList<qsizetype>& wanted, bool& answered)
+                                 const QList<qsizetype>& wanted, bool& answered,
+                                 qsizetype& checked)
 {
     NntpSession& s = conv.s;
     QList<qsizetype> missing;
     answered = true;
-    for (qsizetype from = 0; from < wanted.size() && !s.aborted; from += kStatBatch) {
+    checked = 0;
+    for (qsizetype from = 0; from < wanted.size(); from += kStatBatch) {
+        if (s.aborted) {
+            answered = false;
+            return missing;
+        }
         const qsizetype n = qMin(kStatBatch, wanted.size() - from);
         QByteArray commands;
         for (qsizetype i = from; i < from + n; ++i)
@@ -483,13 +491,41 @@ QList<qsizetype> missingArticles(NntpConversation& conv, const ArrivalLedger& le
         s.arrival.active = false;
         if (!s.arrival.answered) {
             answered = false;
-            return {};
+            return s.aborted ? missing : QList<qsizetype>{};
         }
         for (qsizetype i = 0; i < n; ++i)
             if (!s.arrival.replies.at(i).startsWith("223"))
                 missing.append(wanted.at(from + i));
+        checked += n;
     }
     return missing;
+}
+
+// The articles the server was found not to hold count as still missing and are left out of
+// the NZB.
+void settleMissing(NntpSession& s, const ArrivalLedger& ledger, const QList<qsizetype>& missing,
+                   ArrivalCounts& counts)
+{
+    counts.stillMissing = int(missing.size());
+    for (qsizetype i : missing) {
+        const PostedRef ref = ledger.at(i).ref;
+        if (ref.file >= 0)
+            s.attachments.postedFiles[ref.file].segments[ref.segment].accepted = false;
+    }
+}
+
+// Cancel cut the check short: those found missing and not posted again since are still
+// missing; `unchecked` articles the server took were not asked for (again).
+ArrivalCounts checkCancelled(NntpConversation& conv, const ArrivalLedger& ledger,
+                             const QList<qsizetype>& missing, qsizetype unchecked,
+                             ArrivalCounts counts)
+{
+    conv.display().addLogLine(QStringLiteral("WARNING [CANCELLED]: the arrival check was cut "
+                                             "off; ")
+                              + QString::number(unchecked)
+                              + QStringLiteral(" articles were not checked"));
+    settleMissing(conv.s, ledger, missing, counts);
+    return counts;
 }
 
 // After the last post: the server is asked for every article it took; those it does not hold
@@ -509,9 +545,11 @@ ArrivalCounts checkArrival(NntpConversation& conv, ArrivalLedger& ledger, int tr
     for (int round = 0;; ++round) {
         const qsizetype asked = missing.size();
         bool answered = true;
-        missing = missingArticles(conv, ledger, missing, answered);
+        qsizetype checked = 0;
+        const QList<qsizetype> found = missingArticles(conv, ledger, missing, answered, checked);
         if (s.aborted)
-            return counts;
+            return checkCancelled(conv, ledger, found, asked - checked, counts);
+        missing = found;
         if (!answered) {
             display.addLogLine(QStringLiteral("WARNING [NO REPLY]: the server did not answer the "
                                               "check within ")
@@ -529,7 +567,9 @@ ArrivalCounts checkArrival(NntpConversation& conv, ArrivalLedger& ledger, int tr
                                + QString::fromLatin1(ledger.at(i).messageId));
         if (missing.isEmpty() || round >= tries)
             break;
-        for (qsizetype i : missing) {
+        QList<qsizetype> refused; // posted again, and refused again
+        for (qsizetype k = 0; k < missing.size(); ++k) {
+            const qsizetype i = missing.at(k);
             ArticleWriter out(conv, timeout);
             const QByteArray id = newMessageId(domain);
             display.addLogLine(QStringLiteral(" > Posting again as ") + QString::fromLatin1(id));
@@ -541,7 +581,15 @@ ArrivalCounts checkArrival(NntpConversation& conv, ArrivalLedger& ledger, int tr
                 const PostedRef ref = ledger.at(i).ref;
                 if (ref.file >= 0)
                     s.attachments.postedFiles[ref.file].segments[ref.segment].messageId = id;
-            } else if (reply != Reply::Arrived) {
+            } else if (reply == Reply::Arrived) {
+                refused.append(i);
+            } else if (s.aborted) {
+                // This one was cut off: it and those after it did not go out again.
+                --counts.reposted;
+                const qsizetype postedAgain = k - refused.size();
+                refused += missing.mid(k);
+                return checkCancelled(conv, ledger, refused, postedAgain, counts);
+            } else {
                 // No answer: the exchanges are out of step, and nothing more is asked.
                 counts.stillMissing = int(missing.size());
                 return counts;
@@ -549,14 +597,9 @@ ArrivalCounts checkArrival(NntpConversation& conv, ArrivalLedger& ledger, int tr
         }
         delayPost(conv, kCheckPauseSeconds);
         if (s.aborted)
-            return counts;
+            return checkCancelled(conv, ledger, refused, missing.size() - refused.size(), counts);
     }
-    counts.stillMissing = int(missing.size());
-    for (qsizetype i : missing) {
-        const PostedRef ref = ledger.at(i).ref;
-        if (ref.file >= 0)
-            s.attachments.postedFiles[ref.file].segments[ref.segment].accepted = false;
-    }
+    settleMissing(s, ledger, missing, counts);
     return counts;
 }
 } // namespace
@@ -622,7 +665,8 @@ QString completionMessage(qint32 postCount)
            + QStringLiteral("After viewing the summary information, press close button when done");
 }
 
-void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths)
+void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths,
+             const std::function<void()>& summaryWritten)
 {
     NntpSession& s = conv.s;
     NntpDisplay& display = conv.display();
@@ -787,5 +831,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     for (const QString& line : summaryLines(s.postCount, s.failCount, arrival))
         display.addLogLine(line);
     display.setTitle(QStringLiteral("Posting Summary"));
+    if (summaryWritten)
+        summaryWritten();
     finalCleanup(conv, rs);
 }

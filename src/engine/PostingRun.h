@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 class NntpConversation;
@@ -22,7 +23,10 @@ struct GroupCursor {
 };
 
 // The run. It returns when the run has ended; the progress window may still be open then.
-void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths);
+// `summaryWritten`, when given, is called after the summary lines, before a stopped run closes
+// its window, so that what it logs is seen.
+void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths,
+             const std::function<void()>& summaryWritten = {});
 
 // The Newsgroups value of the next article: the current group and, when xPost is 2 or more, up
 // to xPost - 1 following ones, joined by ",". Adds the extra groups to postCount, stores the

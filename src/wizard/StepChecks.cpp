@@ -85,6 +85,17 @@ Result attachments(bool attachFromDirectory, const QString& attachmentDirectory,
                                                                      : Control::txtAttachmentPath);
 }
 
+Result nzbFolder(bool yenc, const QString& nzbFolder, const QString& attachmentDirectory)
+{
+    if (!yenc || nzbFolder.trimmed().isEmpty() || !sameFolder(nzbFolder, attachmentDirectory))
+        return {};
+    return info(QStringLiteral("The NZB folder cannot be the attachment folder: the next run "
+                               "would post the NZB files written there.  Please choose another "
+                               "folder, or leave it empty for an nzb folder beside the "
+                               "database."),
+                Control::txtNzbFolder);
+}
+
 double leadingNumber(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*([-+]?[0-9]*\\.?[0-9]+)"));

@@ -15,7 +15,8 @@ enum class Control {
     txtSubject,
     txtBodyFileAndPath,
     txtAttachmentPath,
-    cmbHowManyAtt
+    cmbHowManyAtt,
+    txtNzbFolder
 };
 enum class Fix { None, AddServer, AddList, EditList };
 
@@ -47,6 +48,10 @@ Result message(bool bodiesFromFiles, const QString& bodyDirectory);
 // of the attachment files), or stays as it is when the check stops before counting.
 Result attachments(bool attachFromDirectory, const QString& attachmentDirectory,
                    int attachmentsPerPost, int& fileCount);
+
+// Step 4, with yEnc attachments: the NZB folder is not the attachment folder (the next run
+// would post the NZB files written there).
+Result nzbFolder(bool yenc, const QString& nzbFolder, const QString& attachmentDirectory);
 
 // The numeric value of a text: its leading number, leading blanks ignored; 0 when it has none.
 double leadingNumber(const QString& text);

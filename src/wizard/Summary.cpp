@@ -3,6 +3,7 @@
 #include "engine/ArticleContent.h"
 #include "wizard/StepChecks.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -69,6 +70,14 @@ QStringList summaryOfChoices(const SummaryValues& v)
                    + (v.longLinesQuotedPrintable
                           ? QStringLiteral("Marked; long lines as quoted-printable")
                           : QStringLiteral("Marked; long lines as they are"));
+    if (v.yencPartSize > 0)
+        out << blanks(5) << QStringLiteral("yEnc Part Size: ")
+            << blanks(5) + QLocale(QLocale::English).toString(v.yencPartSize)
+                   + QStringLiteral(" bytes");
+    if (v.arrivalTries > 0)
+        out << blanks(5) << QStringLiteral("Check Arrival: ")
+            << blanks(5) + QStringLiteral("Yes, up to ") + QString::number(v.arrivalTries)
+                   + (v.arrivalTries == 1 ? QStringLiteral(" try") : QStringLiteral(" tries"));
     return out;
 }
 

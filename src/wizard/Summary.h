@@ -21,6 +21,8 @@ struct SummaryValues {
     QString waitEntry; // the selected delay entry's text
     bool markCharset = false;              // the character set check box
     bool longLinesQuotedPrintable = false; // the long-line choice's second entry
+    qint64 yencPartSize = 0; // the part size when attachments go as yEnc, else 0
+    int arrivalTries = 0;    // the tries of the arrival check when it is on, else 0
 };
 
 // The summary list, line by line.

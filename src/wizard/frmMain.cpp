@@ -152,6 +152,9 @@ bool frmMain::valid(qint16 stepNumber)
         r = StepChecks::attachments(optAtt[1]->isChecked(), txtAttachmentPath->text(),
                                     cmbHowManyAtt->currentIndex() + 1, count);
         attachmentFileCount = qint16(count);
+        if (r.pass)
+            r = StepChecks::nzbFolder(txtNzbFolder->isEnabled(), txtNzbFolder->text(),
+                                      txtAttachmentPath->text());
         break;
     }
     default:
@@ -212,6 +215,8 @@ QWidget* frmMain::checkControl(StepChecks::Control control) const
         return txtAttachmentPath;
     case Control::cmbHowManyAtt:
         return cmbHowManyAtt;
+    case Control::txtNzbFolder:
+        return txtNzbFolder;
     case Control::None:
         break;
     }
@@ -250,6 +255,10 @@ void frmMain::DoSummary()
     v.waitEntry = cmbWait->currentText();
     v.markCharset = chkMime->isChecked();
     v.longLinesQuotedPrintable = cmbLongLines->currentIndex() == 1;
+    if (spnYencPartSize->isEnabled())
+        v.yencPartSize = spnYencPartSize->value();
+    if (chkCheckArrival->isChecked())
+        v.arrivalTries = cmbCheckTries->currentData().toInt();
     lstSummary->clear();
     lstSummary->addItems(summaryOfChoices(v));
 }

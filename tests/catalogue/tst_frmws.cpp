@@ -3,6 +3,8 @@
 #include "CatalogueFixture.h"
 #include "FakeNntpServer.h"
 #include "ModalScript.h"
+#include "SpoolArticle.h"
+#include "TestFiles.h"
 #include "TestPostingSettings.h"
 
 #include "catalogue/AnimationPicture.h"
@@ -12,14 +14,18 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -118,11 +124,42 @@ public:
     }
 };
 
+// The log as it stood when the window was hidden, and whether it was maximised meanwhile.
+class HideWatcher : public QObject {
+public:
+    explicit HideWatcher(CatalogueFixture& f) : f_(f) {}
+    QStringList logAtHide;
+    bool maximised = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && logAtHide.isEmpty())
+            logAtHide = f_.logLines();
+        if (event->type() == QEvent::WindowStateChange && f_.ws.isMaximized())
+            maximised = true;
+        return false;
+    }
+
+private:
+    CatalogueFixture& f_;
+};
+
 PostingSettings settingsFor(quint16 port)
 {
     PostingSettings s = testPostingSettings();
     s.connection.port = port;
     s.messageText = QStringLiteral("Hello.");
+    return s;
+}
+// A run of one post with the files of `folder` as yEnc attachments in parts of 1000 bytes.
+PostingSettings yencSettingsFor(quint16 port, const QString& folder)
+{
+    PostingSettings s = settingsFor(port);
+    s.attachFromDirectory = true;
+    s.attachmentDirectory = folder;
+    s.attachmentsPerPostChoice = 1;
+    s.binaryAttachments = true;
+    s.yencAttachments = true;
+    s.yencPartSize = 1000;
     return s;
 }
 } // namespace
@@ -733,6 +770,70 @@ private slots:
         QVERIFY(!f.work.refusedWhileBusy());
         QVERIFY(f.prompter.calls.isEmpty());
         f.ws.Command6->click();
+    }
+
+    // Cancel while a yEnc part awaits its answer (no post is complete): the NZB of the parts
+    // the server took is written and its line is in the log before the window closes (not maximised for the
+    // summary meanwhile); Cancel pressed again shows no second message.
+    void cancelledYencRunLogsItsNzb()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.filePath(QStringLiteral("data.bin")), QByteArray(3000, 'x')));
+        CatalogueFixture f;
+        addListGroups(f, groupNames(1, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        fake.onArticle = [&f](FakeNntpServer& s, const QByteArray&) {
+            if (s.articles.size() != 3)
+                return false;
+            QTimer::singleShot(0, f.ws.Command6, &QPushButton::click);
+            QTimer::singleShot(5, f.ws.Command6, &QPushButton::click);
+            return true; // never answered
+        };
+        PostingSettings settings = yencSettingsFor(fake.port(), att.path());
+        f.wizard.hide();
+        HideWatcher watcher(f);
+        f.ws.installEventFilter(&watcher);
+        f.work.doPosts(settings);
+
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"Posting Cancelled By User.  A total of  0 were posted."});
+        QVERIFY(f.wizard.isVisible());
+        QVERIFY(!f.ws.isVisible());
+        QVERIFY(!watcher.maximised);
+        const QStringList nzbLines = watcher.logAtHide.filter(QRegularExpression("^NZB file: "));
+        QCOMPARE(nzbLines.size(), 1);
+        const QString path = QDir::fromNativeSeparators(nzbLines.first().mid(10));
+        const QByteArray nzb = readFile(path);
+        QCOMPARE(nzb.count("<segment "), 1); // the first part; the second was cut off
+        QVERIFY(nzb.contains(headerOf(fake.articles[1], "Message-ID").mid(1).chopped(1)));
+    }
+
+    // An NZB folder that is the attachment folder is not used: the log says so, and the NZB
+    // goes to the folder beside the database.
+    void nzbFolderInTheAttachmentFolderIsLogged()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.filePath(QStringLiteral("data.bin")), QByteArray(1500, 'x')));
+        CatalogueFixture f;
+        addListGroups(f, groupNames(1, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        PostingSettings settings = yencSettingsFor(fake.port(), att.path());
+        settings.nzbFolder = att.path() + QStringLiteral("/");
+        f.work.doPosts(settings);
+
+        const QStringList log = f.logLines();
+        const qsizetype warning = log.indexOf(
+            "WARNING [NZB FOLDER]: the NZB folder is the attachment folder, which the next run "
+            "would post; the NZB goes to the folder beside the database");
+        QVERIFY(warning >= 0);
+        const QStringList nzbLines = log.filter(QRegularExpression("^NZB file: "));
+        QCOMPARE(nzbLines.size(), 1);
+        const QString beside =
+            QFileInfo(f.paths().databaseFile()).absoluteDir().filePath(QStringLiteral("nzb"));
+        QVERIFY2(QDir::fromNativeSeparators(nzbLines.first().mid(10)).startsWith(beside + "/"),
+                 qPrintable(nzbLines.first()));
+        QVERIFY(log.indexOf(nzbLines.first()) > warning);
+        QVERIFY(QDir(att.path()).entryList({"*.nzb"}, QDir::Files).isEmpty());
     }
 
     // Close after a finished run shows no message; the wizard comes back; the next opening

@@ -12,9 +12,11 @@
 #include "SpoolArticle.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -336,6 +338,83 @@ private slots:
         QVERIFY(f.display.log.contains("The server holds 151 of 151 articles."));
         QCOMPARE(summaryOf(f.display).mid(6, 2),
                  (QStringList{"   Re-posted: 0", "   Still missing: 0"}));
+    }
+
+    // Cancel while the server withholds the answers to a batch of STAT commands, and in the
+    // pause before the re-posts are asked for: on the real clock the run ends within a second,
+    // the article found missing counts as still missing and leaves the NZB, and the log says
+    // how many were not checked.
+    void cancelDuringCheck_data()
+    {
+        QTest::addColumn<bool>("inPause");
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<int>("unchecked");
+        QTest::newRow("batch withheld")
+            << false << QStringList{"   Re-posted: 0", "   Still missing: 1"} << 51;
+        QTest::newRow("pause") << true << QStringList{"   Re-posted: 1", "   Still missing: 0"}
+                               << 1;
+    }
+    void cancelDuringCheck()
+    {
+        QFETCH(bool, inPause);
+        QFETCH(QStringList, counts);
+        QFETCH(int, unchecked);
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(inPause ? 3000 : 150, 8)));
+        PostingFixture f(0);
+        f.settings.checkArrival = true;
+        FakeNntpServer server;
+        QElapsedTimer clock;
+        qint64 cancelledAt = -1;
+        QTimer cancel;
+        cancel.setSingleShot(true);
+        connect(&cancel, &QTimer::timeout, [&] {
+            // What the Cancel button does: stop and close the connection.
+            cancelledAt = clock.elapsed();
+            f.conv.s.aborted = true;
+            f.conv.ws().close();
+        });
+        QSet<QByteArray> lost;
+        int taken = 0;
+        loseSilently(server, lost, [&](const QByteArray&) {
+            if (++taken == 2 + int(inPause))
+                return true; // the first part (the second of three parts in the pause case)
+            if (taken > 4 && inPause)
+                cancel.start(200); // the re-post: the pause follows
+            return false;
+        });
+        if (!inPause) {
+            const auto answer = server.onCommand;
+            int stats = 0;
+            server.onCommand = [answer, &stats, &cancel](FakeNntpServer& srv,
+                                                         const QByteArray& line) {
+                if (!line.startsWith("STAT ") || ++stats <= 100)
+                    return answer(srv, line);
+                if (!cancel.isActive())
+                    cancel.start(50);
+                return true; // withheld
+            };
+        }
+        server.watchClient(&f.conv.ws());
+        clock.start();
+        run(f, server, att.path(), 1, inPause ? 1000 : 1);
+        const qint64 endedAt = clock.elapsed();
+        QVERIFY(cancelledAt >= 0);
+        QVERIFY2(endedAt - cancelledAt < 1000, qPrintable(QString::number(endedAt - cancelledAt)));
+
+        QVERIFY(f.display.log.contains("WARNING [CANCELLED]: the arrival check was cut off; "
+                                       + QString::number(unchecked)
+                                       + " articles were not checked"));
+        const QStringList summary = summaryOf(f.display);
+        QCOMPARE(summary.mid(3, 3), (QStringList{"   Total Posting Attempts  :     1",
+                                                 "   Total Posting Successes : 1",
+                                                 "   Total Posting Failures  :     0"}));
+        QCOMPARE(summary.mid(6, 2), counts);
+        const PostedFile& file = f.conv.s.attachments.postedFiles.at(0);
+        const int lostPart = inPause ? 1 : 0;
+        QCOMPARE(file.segments.at(lostPart).accepted, inPause);
+        const QByteArray lostId = *lost.begin();
+        QCOMPARE(file.segments.at(lostPart).messageId != lostId, inPause);
     }
 
     // Without the check nothing is asked and the summary keeps its lines.

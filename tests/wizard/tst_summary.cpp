@@ -171,6 +171,42 @@ private slots:
         QCOMPARE(all.mid(all.size() - tail.size()), tail);
     }
 
+    // A yEnc run adds its part size, and the arrival check its tries, after the lines before
+    // them; with both off nothing is added.
+    void binaryLines_data()
+    {
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<qint64>("partSize");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<QStringList>("tail");
+        const QString wait = blanks(6) + "   5 Seconds";
+        const QStringList part{blanks(5), "yEnc Part Size: ", "     716,800 bytes"};
+        QTest::newRow("both off") << false << qint64(0) << 0 << QStringList{"Wait Time: ", wait};
+        QTest::newRow("yEnc") << false << qint64(716800) << 0
+                              << QStringList{"Wait Time: ", wait} + part;
+        QTest::newRow("check, one try")
+            << false << qint64(0) << 1
+            << QStringList{"Wait Time: ", wait, blanks(5), "Check Arrival: ",
+                           "     Yes, up to 1 try"};
+        QTest::newRow("both, after the character sets")
+            << true << qint64(716800) << 3
+            << QStringList{"     Marked; long lines as they are"} + part
+                   + QStringList{blanks(5), "Check Arrival: ", "     Yes, up to 3 tries"};
+    }
+    void binaryLines()
+    {
+        QFETCH(bool, mark);
+        QFETCH(qint64, partSize);
+        QFETCH(int, tries);
+        QFETCH(QStringList, tail);
+        SummaryValues v = typical();
+        v.markCharset = mark;
+        v.yencPartSize = partSize;
+        v.arrivalTries = tries;
+        const QStringList all = summaryOfChoices(v);
+        QCOMPARE(all.mid(all.size() - tail.size()), tail);
+    }
+
     // A cut never splits a character: it goes back to the last character boundary at or
     // below 45 (subjects, messages, message folders) or 35 (the attachment folder).
     void cutsKeepWholeCharacters_data()

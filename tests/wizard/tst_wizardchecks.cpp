@@ -6,12 +6,14 @@
 #include "StepCheckTexts.h"
 #include "TestFiles.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 using namespace StepCheckTexts;
@@ -279,6 +281,51 @@ private slots:
         QCOMPARE(w.CurrStep, qint16(5));
         QVERIFY(f.prompter.calls.isEmpty());
         QCOMPARE(w.attachmentFileCount, qint16(3));
+    }
+
+    // With yEnc attachments the NZB folder cannot be the attachment folder (the next run would
+    // post the NZB files); another folder, or none, passes. The summary then shows the part
+    // size and the arrival check with its tries.
+    void nzbFolderStepAndSummary()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.filePath(QStringLiteral("a.bin")), "a"));
+        WizardFixture f;
+        QVERIFY(f.startReadyToPost());
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        f.goToStep(4);
+        QTest::mouseClick(w.optAtt[1], Qt::LeftButton, {}, QPoint(7, 7));
+        QVERIFY(w.optAtt[1]->isChecked());
+        w.txtAttachmentPath->setText(att.path());
+        w.cmbAttachType->setCurrentIndex(2);
+        QVERIFY(w.txtNzbFolder->isEnabled());
+        w.spnYencPartSize->setValue(500000);
+        w.txtNzbFolder->setText(att.path() + QStringLiteral("/"));
+        child<QPushButton>(&w, "cmdNext")->setFocus();
+        pressNext(w);
+        QCOMPARE(w.CurrStep, qint16(4));
+        QCOMPARE(f.prompter.texts("info"),
+                 QStringList{"The NZB folder cannot be the attachment folder: the next run would "
+                             "post the NZB files written there.  Please choose another folder, "
+                             "or leave it empty for an nzb folder beside the database."});
+        QTRY_VERIFY(w.txtNzbFolder->hasFocus());
+
+        f.prompter.calls.clear();
+        w.txtNzbFolder->setText(att.filePath(QStringLiteral("nzbs")));
+        pressNext(w);
+        QCOMPARE(w.CurrStep, qint16(5));
+        QVERIFY(f.prompter.calls.isEmpty());
+        w.chkCheckArrival->setChecked(true);
+        w.cmbCheckTries->setCurrentIndex(2);
+        f.goToStep(7);
+        QCOMPARE(w.CurrStep, qint16(7));
+        QStringList lines;
+        for (int i = 0; i < w.lstSummary->count(); ++i)
+            lines << w.lstSummary->item(i)->text();
+        QCOMPARE(lines.mid(lines.size() - 6),
+                 (QStringList{"     ", "yEnc Part Size: ", "     500,000 bytes", "     ",
+                              "Check Arrival: ", "     Yes, up to 3 tries"}));
     }
 };
 
