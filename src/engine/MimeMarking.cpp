@@ -19,6 +19,14 @@ QByteArray MimeMarking::subjectLine(const QString& subject, const QByteArray& ta
     return ::subjectLine(subject, tail);
 }
 
+QString MimeMarking::subjectAsSent(const QString& subject, const QByteArray& tail) const
+{
+    QByteArray value = subjectLine(subject, tail).mid(int(sizeof("Subject: ")) - 1);
+    value.chop(2);
+    // A fold is CR LF before a blank: unfolding takes the CR LF away and keeps the blank.
+    return QString::fromUtf8(value.replace("\r\n", ""));
+}
+
 MimeMarking::Body MimeMarking::body(const QByteArray& text) const
 {
     if (!on_)

@@ -18,6 +18,9 @@ public:
     // The Subject header line with its CR LF; `tail` (such as "   [1/3]") ends the subject.
     QByteArray subjectLine(const QString& subject, const QByteArray& tail) const;
 
+    // The subject as the Subject line sends it, unfolded: encoded words stay encoded.
+    QString subjectAsSent(const QString& subject, const QByteArray& tail) const;
+
     struct Body {
         QByteArray headerLines; // the MIME lines with their CR LF; empty when none are needed
         QByteArray text;        // the body as it goes out

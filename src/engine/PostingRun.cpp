@@ -256,7 +256,7 @@ Reply postYencFile(NntpConversation& conv, ArticleWriter& out, const MimeMarking
                                 + padded(p, parts) + "/" + QByteArray::number(parts) + ")";
         if (p == 1)
             s.attachments.postedFiles[fileRef.file].subject =
-                post.subject + QString::fromUtf8(tail);
+                mime.subjectAsSent(post.subject, tail);
         const YencPart part = yencPart(size, p, partSize);
         const ArticleSend send = [&conv, &mime, post, tail, path, part, fileCrc](
                                      ArticleWriter& out, const QByteArray& id, bool) {

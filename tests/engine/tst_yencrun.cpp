@@ -56,10 +56,10 @@ class TestYencRun : public QObject {
 
     // A run of one post to alt.bin with the files of `dir` as yEnc attachments.
     void run(PostingFixture& f, FakeNntpServer& server, const QString& dir, int perPost,
-             qint64 partSize)
+             qint64 partSize, const QString& subject = QStringLiteral("Files"))
     {
         QVERIFY(f.makeDatabase({"alt.bin"}));
-        f.settings.subjectList = {"Files"};
+        f.settings.subjectList = {subject};
         f.settings.attachFromDirectory = true;
         f.settings.attachmentDirectory = dir;
         f.settings.attachmentsPerPostChoice = qint16(perPost);
@@ -166,6 +166,56 @@ private slots:
             QVERIFY(files[0].segments[p].bytes > partBytes + 100);
             QVERIFY(files[0].segments[p].bytes < 2 * partBytes + 400);
         }
+    }
+
+    // With the character sets marked, the NZB names each file by the subject exactly as the
+    // Subject line sent it (its encoded words, unfolded), as a downloader matches it; unmarked,
+    // the subject is the typed text.
+    void nzbSubjectIsTheSubjectAsSent_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("marked") << true;
+        QTest::newRow("not marked") << false;
+    }
+    void nzbSubjectIsTheSubjectAsSent()
+    {
+        QFETCH(bool, marked);
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/data.bin", randomBytes(300, 3)));
+        PostingFixture f;
+        FakeNntpServer server;
+        f.settings.markCharset = marked;
+        const QString subject = QStringLiteral(
+            "\u039a\u03b1\u03bb\u03ae\u03bc\u03b5\u03c1\u03b1 \u03ba\u03cc\u03c3\u03bc\u03b5, "
+            "\u03b1\u03c5\u03c4\u03ad\u03c2 \u03b5\u03af\u03bd\u03b1\u03b9 \u03bf\u03b9 "
+            "\u03c6\u03c9\u03c4\u03bf\u03b3\u03c1\u03b1\u03c6\u03af\u03b5\u03c2 \u03bc\u03b1\u03c2");
+        run(f, server, att.path(), 1, 100, subject);
+        QCOMPARE(server.articles.size(), 1 + 3);
+
+        // The Subject header of the file's first part, its folds undone.
+        const QByteArray& article = server.articles[1];
+        QByteArray sent;
+        bool inSubject = false;
+        for (const QByteArray& line : article.left(article.indexOf("\r\n\r\n")).split('\n')) {
+            const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+            if (text.startsWith("Subject: ")) {
+                sent = text.mid(9);
+                inSubject = true;
+            } else if (inSubject && (text.startsWith(' ') || text.startsWith('\t'))) {
+                sent += text;
+            } else {
+                inSubject = false;
+            }
+        }
+        QCOMPARE(sent.startsWith("=?UTF-8?"), marked);
+        QCOMPARE(article.contains("\r\n "), marked); // folded only when encoded
+        const QList<PostedFile>& files = f.conv.s.attachments.postedFiles;
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].subject, QString::fromUtf8(sent));
+        if (!marked)
+            QCOMPARE(files[0].subject,
+                     subject + QStringLiteral("   [2/2] - \"data.bin\" yEnc (1/3)"));
+        QVERIFY(nzbDocument(files).contains(sent.left(20)));
     }
 
     // Totals of two digits and three: every number padded to its total's width.
