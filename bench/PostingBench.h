@@ -20,7 +20,17 @@
 #include <QSslCertificate>
 #include <QVariant>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+
+// The CPU time this process has used so far (user and system), in seconds.
+inline double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 inline const QByteArray kSmallBody = "A small article for the benchmark.\r\nSecond line.\r\n";
 
@@ -98,7 +108,8 @@ struct ProgramRun {
     int attempts = 0;
     int failures = 0;
     double seconds = 0;
-    int logLines = 0; // lines in the window's log at the end
+    double cpuSeconds = 0; // CPU time over the same span as `seconds`
+    int logLines = 0;      // lines in the window's log at the end
 };
 
 // One posting run as the user runs it: the real progress window, shown, on the real clock.
@@ -118,21 +129,26 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     // line "Loading Bodies..." in) to the completion message.
     QElapsedTimer timer;
     double seconds = 0;
+    double cpuAtStart = 0, cpu = 0;
     QAbstractItemModel* log = ws.List1->model();
     QObject::connect(log, &QAbstractItemModel::rowsInserted,
                      [&](const QModelIndex&, int first, int last) {
                          for (int row = first; row <= last; ++row)
                              if (log->index(row, 0).data().toString()
-                                 == QLatin1String("Loading Bodies..."))
+                                 == QLatin1String("Loading Bodies...")) {
                                  timer.start();
+                                 cpuAtStart = cpuSeconds();
+                             }
                      });
     prompter.onCall = [&](const PromptCall& call) {
-        if (call.text.startsWith(QLatin1String("Posting complete!")))
+        if (call.text.startsWith(QLatin1String("Posting complete!"))) {
             seconds = timer.nsecsElapsed() / 1e9;
+            cpu = cpuSeconds() - cpuAtStart;
+        }
     };
     wizard.hide();
     work.doPosts(settings);
-    const ProgramRun run{work.session().postCount, work.session().failCount, seconds,
+    const ProgramRun run{work.session().postCount, work.session().failCount, seconds, cpu,
                          ws.logLineCount()};
     ws.Command6->click(); // Close, as the user ends the run
     return run;

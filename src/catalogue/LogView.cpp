@@ -232,24 +232,39 @@ void LogView::scrollTo(const QModelIndex& index, ScrollHint hint)
     const int row = index.row();
     const int first = firstRowInView();
     const int rows = rowsInView();
-    QScrollBar* bar = verticalScrollBar();
     switch (hint) {
     case PositionAtTop:
-        bar->setValue(row);
+        scrollToRow(row);
         break;
     case PositionAtBottom:
-        bar->setValue(row - rows + 1);
+        scrollToRow(row - rows + 1);
         break;
     case PositionAtCenter:
-        bar->setValue(row - rows / 2);
+        scrollToRow(row - rows / 2);
         break;
     case EnsureVisible:
         if (row < first)
-            bar->setValue(row);
+            scrollToRow(row);
         else if (row >= first + rows)
-            bar->setValue(row - rows + 1);
+            scrollToRow(row - rows + 1);
         break;
     }
+}
+
+// The scroll area hears of a moved bar through its valueChanged signal and answers each move by
+// starting a zero-time timer on both bars (for styles whose bars fade), which keeps the next
+// wait of the event loop from sleeping: a run scrolls the log once for every line. The view
+// scrolls itself instead; a bar the user drags still goes the usual way.
+void LogView::scrollToRow(int row)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(row);
+    }
+    if (bar->value() != before)
+        scrollContentsBy(0, (before - bar->value()) * rowHeight_);
 }
 
 QModelIndex LogView::indexAt(const QPoint& point) const

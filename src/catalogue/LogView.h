@@ -63,6 +63,9 @@ private:
     // The rows that fit wholly in the viewport (at least 1).
     int rowsInView() const;
     int firstRowInView() const;
+    // Puts `row` at the top of the view (as far as the scroll bar goes), without the scroll
+    // area's notice of a moved bar.
+    void scrollToRow(int row);
     int rowAt(int y) const;
     void fitRowHeight();
     // A painted line wider than the widest so far widens the lines (the horizontal scroll bar).

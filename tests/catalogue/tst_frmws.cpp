@@ -519,6 +519,54 @@ private slots:
         f.ws.List1->removeEventFilter(&queued);
     }
 
+    // Taking new lines in and scrolling to the newest starts no timer on the log or its scroll
+    // bars: a zero-time timer would keep the next wait of the event loop from sleeping, once for
+    // every line a run logs. A scroll bar moved by the view still moves the lines.
+    void followingNewLinesStartsNoTimers()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        for (int i = 0; i < 100; ++i)
+            f.ws.addLogLine(QStringLiteral("line %1").arg(i));
+        f.pump.pump();
+        f.pump.pump();
+        QAbstractItemView* view = f.ws.List1;
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        struct TimerEvents : QObject {
+            QStringList seen;
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                if (e->type() == QEvent::Timer)
+                    seen << QString::fromLatin1(watched->metaObject()->className());
+                return false;
+            }
+        } timers;
+        const QList<QObject*> watched{view, view->viewport(), bar, view->horizontalScrollBar()};
+        for (QObject* o : watched)
+            o->installEventFilter(&timers);
+        for (int i = 0; i < 50; ++i) {
+            f.ws.addLogLine(QStringLiteral("more %1").arg(i));
+            f.pump.pump();
+            verifyLastLineShown(f.ws);
+        }
+        QCOMPARE(timers.seen, QStringList());
+        QCOMPARE(bar->value(), bar->maximum());
+        // Back to the top by the view, and the first line is painted at the top.
+        auto* delegate = new CountingDelegate(view);
+        view->setItemDelegate(delegate);
+        QTRY_VERIFY(delegate->painted.contains(149));
+        delegate->painted.clear();
+        QVERIFY(view->indexAt(QPoint(1, 1)).row() > 0);
+        view->scrollTo(view->model()->index(0, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view->indexAt(QPoint(1, 1)).row(), 0);
+        QTRY_VERIFY(delegate->painted.contains(0));
+        for (QObject* o : watched)
+            o->removeEventFilter(&timers);
+    }
+
     // After every pump the last line is selected and in view; the texts are the lines added.
     void lastLineSelectedAndInViewAfterEveryPump()
     {
