@@ -5,6 +5,7 @@
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include "FreshDatabase.h"
 #include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
@@ -59,10 +60,7 @@ class TestStoreDeletions : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<TempProgramDir>();
-        QVERIFY(createDatabaseFile(dir_->paths().databaseFile()));
-        db_ = openConnection(dir_->paths().databaseFile(), kConnection);
-        QVERIFY(db_.isOpen());
+        QVERIFY(makeFreshDatabase(dir_, db_, kConnection));
         PasswordVault vault(dir_->paths());
         QVERIFY(insertServer(db_, vault, QStringLiteral("News"), QStringLiteral("news.example"),
                              QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
@@ -81,12 +79,7 @@ private slots:
         exec(QStringLiteral("UPDATE tblMaster SET List3 = 'Y' WHERE Details <> 'alt.test'"));
     }
 
-    void cleanup()
-    {
-        db_ = QSqlDatabase();
-        closeConnection(kConnection);
-        dir_.reset();
-    }
+    void cleanup() { dropFreshDatabase(dir_, db_, kConnection); }
 
     void serverGoesWithItsGroups()
     {

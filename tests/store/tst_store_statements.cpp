@@ -4,6 +4,7 @@
 #include "store/GroupStatements.h"
 #include "store/ServerStatements.h"
 
+#include "FreshDatabase.h"
 #include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
@@ -105,11 +106,8 @@ class TestStoreStatements : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<TempProgramDir>();
+        QVERIFY(makeFreshDatabase(dir_, db_, kConnection));
         vault_ = std::make_unique<PasswordVault>(dir_->paths());
-        QVERIFY(createDatabaseFile(dir_->paths().databaseFile()));
-        db_ = openConnection(dir_->paths().databaseFile(), kConnection);
-        QVERIFY(db_.isOpen());
         server1_ = addServer(QStringLiteral("First"));
         server2_ = addServer(QStringLiteral("Second"));
         QVERIFY(server1_ > 0 && server2_ > server1_);
@@ -119,10 +117,8 @@ private slots:
 
     void cleanup()
     {
-        db_ = QSqlDatabase();
-        closeConnection(kConnection);
         vault_.reset();
-        dir_.reset();
+        dropFreshDatabase(dir_, db_, kConnection);
     }
 
     // Statements 1, 2, 4, 5: the server list and a whole row, written back by its key.

@@ -6,6 +6,7 @@
 
 #include "LayoutFiles.h"
 #include "ScriptedPrompter.h"
+#include "FreshDatabase.h"
 #include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 
@@ -64,18 +65,10 @@ class TestStoreVault : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<TempProgramDir>();
-        QVERIFY(createDatabaseFile(dir_->paths().databaseFile()));
-        db_ = openConnection(dir_->paths().databaseFile(), kConnection);
-        QVERIFY(db_.isOpen());
+        QVERIFY(makeFreshDatabase(dir_, db_, kConnection));
     }
 
-    void cleanup()
-    {
-        db_ = QSqlDatabase();
-        closeConnection(kConnection);
-        dir_.reset();
-    }
+    void cleanup() { dropFreshDatabase(dir_, db_, kConnection); }
 
     // Neither the database file nor its log holds the clear password; reading gives it back.
     void fileNeverHoldsClearPassword()
