@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -319,38 +320,59 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bo
     return quint32(crc);
 }
 
-// zlib's crc32 takes about as long as the encoding itself, so a large part's CRC is worked out on
-// a thread of the pool, from a reading of its own, while the part is encoded. Going out of scope
-// stops the work and waits for it. A small part's CRC is not worth the hand-over.
+// zlib's crc32 is slower than the encoding, so a large part's CRC is worked out on threads of
+// the pool, in pieces each from a reading of its own, while the part is encoded; the pieces' CRCs
+// are then combined. Going out of scope stops the work and waits for it. A small part's CRC is
+// not worth the hand-over.
 constexpr qint64 kPooledCrcSize = 256 * 1024;
 class BackgroundCrc {
 public:
     BackgroundCrc(const QString& path, qint64 begin, qint64 size)
     {
-        auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
-        result_ = promise->get_future();
-        QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
-            QFile file(path);
-            const bool ready =
-                file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
-            promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
-        });
+        for (qint64 at = 0; at < size; at += kPooledCrcSize) {
+            const qint64 n = qMin(kPooledCrcSize, size - at);
+            auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
+            pieces_.push_back({promise->get_future(), n});
+            QThreadPool::globalInstance()->start([promise, stop = stop_, path, from = begin + at,
+                                                  n] {
+                QFile file(path);
+                const bool ready =
+                    file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(from);
+                promise->set_value(ready ? crcOfRange(file, n, stop.get()) : std::nullopt);
+            });
+        }
     }
     ~BackgroundCrc()
     {
         *stop_ = true;
-        if (result_.valid())
-            result_.wait();
+        for (Piece& piece : pieces_) {
+            if (piece.crc.valid())
+                piece.crc.wait();
+        }
     }
     BackgroundCrc(const BackgroundCrc&) = delete;
     BackgroundCrc& operator=(const BackgroundCrc&) = delete;
 
     // Waits for the CRC; call once.
-    std::optional<quint32> take() { return result_.get(); }
+    std::optional<quint32> take()
+    {
+        uLong crc = crc32_z(0, nullptr, 0);
+        for (Piece& piece : pieces_) {
+            const std::optional<quint32> pieceCrc = piece.crc.get();
+            if (!pieceCrc)
+                return std::nullopt;
+            crc = crc32_combine(crc, *pieceCrc, z_off_t(piece.size));
+        }
+        return quint32(crc);
+    }
 
 private:
+    struct Piece {
+        std::future<std::optional<quint32>> crc;
+        qint64 size = 0;
+    };
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    std::future<std::optional<quint32>> result_;
+    std::vector<Piece> pieces_;
 };
 
 } // namespace
