@@ -1,6 +1,6 @@
 // The yEnc encoder: whatever the bytes of a file, its part size and however the output is cut
 // into pieces, every part streamed from the file equals the part encoded from a whole buffer,
-// and a strict decoder reads the parts back to exactly the file: header and trailer lines as
+// the same whatever instructions the encoder may use, and a strict decoder reads the parts back to exactly the file: header and trailer lines as
 // they must be, lines of 128 characters (129 when an escape ends them) but for the last, no
 // character left unescaped where it must be escaped, no escape that is not needed, and the CRCs.
 #include "engine/YencEncoder.h"
@@ -153,5 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (decoded != input)
         fail("the parts do not decode to the input");
+    // Whatever instructions the encoder may use, it writes the same lines.
+    const QByteArray widest = yencEncodeLines(input);
+    for (YencInstructions limit : {YencInstructions::Ssse3, YencInstructions::Portable}) {
+        setYencInstructions(limit);
+        const bool same = yencEncodeLines(input) == widest;
+        setYencInstructions(YencInstructions::Widest);
+        if (!same)
+            fail("the encoder writes other lines when limited to fewer instructions");
+    }
     return 0;
 }

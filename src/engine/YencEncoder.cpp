@@ -15,9 +15,11 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -37,6 +39,29 @@ constexpr std::array<uchar, 256> makeEscapeTable()
     return t;
 }
 constexpr std::array<uchar, 256> kEscape = makeEscapeTable();
+
+// Writes the encoded character `c`, escaped when it must be in the places `where` it stands.
+inline void putChar(uchar c, uchar where, char*& out, int& col)
+{
+    if (kEscape[c] & where) {
+        *out++ = '=';
+        *out++ = char(uchar(c + 64));
+        col += 2;
+    } else {
+        *out++ = char(c);
+        ++col;
+    }
+}
+
+// Ends the line once it is full.
+inline void endFullLine(char*& out, int& col)
+{
+    if (col >= kYencLineLength) {
+        *out++ = '\r';
+        *out++ = '\n';
+        col = 0;
+    }
+}
 
 // Eight bytes at a time in a 64-bit word: 42 added to each byte on its own, and the bytes whose
 // sum is one of the four characters escaped anywhere (the high bit of each such byte set,
@@ -172,16 +197,102 @@ bool haveSsse3()
     outRef = out;
     colRef = col;
 }
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// With AVX2 (checked when the program runs) whole lines go out 32 bytes at a time: the same
+// spreading of groups of eight, two groups to one 256-bit shuffle (each 128-bit half of the
+// register holds the same sixteen sums and picks its own group), each group's place in the
+// output counted from the escapes before it. All 32 always go out; when they would reach the
+// line's last place, only the bytes landing short of it are kept. The first and the last place
+// of a line take one byte each with their own escapes.
+[[gnu::target("avx2")]] inline __m256i spreadTwoGroups(__m256i sixteenTwice, unsigned lowMask,
+                                                       unsigned highMask)
+{
+    const auto row = [](const std::array<char, 16>& r) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.data()));
+    };
+    // The upper half's group is the second eight of its sixteen: 8 more on each place it
+    // picks (a place of 0x80, a zero, stays one).
+    const __m256i secondEight = _mm256_set_epi64x(0x0808080808080808LL, 0x0808080808080808LL, 0, 0);
+    const __m256i shuffle = _mm256_add_epi8(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(row(kSpread.shuffle[lowMask])),
+                                row(kSpread.shuffle[highMask]), 1),
+        secondEight);
+    const __m256i add = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(row(kSpread.add[lowMask])), row(kSpread.add[highMask]), 1);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(sixteenTwice, shuffle), add);
+}
+
+// Encodes while more than 32 bytes are left (so the data's last byte is never among them).
+[[gnu::target("avx2")]] void encodeLinesWide(const uchar*& inRef, const uchar* end, char*& outRef,
+                                             int& colRef)
+{
+    const uchar* in = inRef;
+    char* out = outRef;
+    int col = colRef;
+    while (end - in > 32) {
+        if (col == 0 || col == kYencLineLength - 1) {
+            putChar(uchar(*in++ + 42), kAnywhere | (col == 0 ? kAtStart : kAtEnd), out, col);
+            endFullLine(out, col);
+            continue;
+        }
+        const __m256i y = _mm256_add_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), _mm256_set1_epi8(42));
+        const __m256i nulOrLf = _mm256_or_si256(_mm256_cmpeq_epi8(y, _mm256_setzero_si256()),
+                                                _mm256_cmpeq_epi8(y, _mm256_set1_epi8('\n')));
+        const __m256i crOrEquals = _mm256_or_si256(_mm256_cmpeq_epi8(y, _mm256_set1_epi8('\r')),
+                                                   _mm256_cmpeq_epi8(y, _mm256_set1_epi8('=')));
+        const auto mask = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(nulOrLf, crOrEquals)));
+        // Where byte k lands: k places plus one for each escape before it.
+        const auto landing = [mask](int k) {
+            return k + std::popcount(uint64_t(mask) & ((uint64_t(1) << k) - 1));
+        };
+        const __m256i first =
+            spreadTwoGroups(_mm256_permute4x64_epi64(y, 0x44), mask & 0xff, (mask >> 8) & 0xff);
+        const __m256i second =
+            spreadTwoGroups(_mm256_permute4x64_epi64(y, 0xee), (mask >> 16) & 0xff, mask >> 24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + landing(8)),
+                         _mm256_extracti128_si256(first, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + landing(16)),
+                         _mm256_castsi256_si128(second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + landing(24)),
+                         _mm256_extracti128_si256(second, 1));
+        const int room = kYencLineLength - 1 - col;
+        int keep = 32;
+        if (landing(32) >= room) {
+            keep = qMin(room, 32);
+            while (landing(keep - 1) >= room)
+                --keep;
+        }
+        in += keep;
+        out += landing(keep);
+        col += landing(keep);
+        endFullLine(out, col);
+    }
+    inRef = in;
+    outRef = out;
+    colRef = col;
+}
 constexpr bool kHaveSpread = true;
 #else
 constexpr bool kHaveSpread = false;
 bool haveSsse3() { return false; }
+bool haveAvx2() { return false; }
 void spreadMiddle(const uchar*&, const uchar*, char*&, int&) {}
+void encodeLinesWide(const uchar*&, const uchar*, char*&, int&) {}
 constexpr int kWide = 8;
 int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
 #endif
 
 constexpr qint64 kReadBlock = 1024 * 1024;
+
+std::atomic<YencInstructions> instructionLimit = YencInstructions::Widest;
 
 QByteArray crcHex(quint32 crc) { return QByteArray::number(crc, 16).rightJustified(8, '0'); }
 
@@ -209,38 +320,59 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bo
     return quint32(crc);
 }
 
-// zlib's crc32 takes about as long as the encoding itself, so a large part's CRC is worked out on
-// a thread of the pool, from a reading of its own, while the part is encoded. Going out of scope
-// stops the work and waits for it. A small part's CRC is not worth the hand-over.
+// zlib's crc32 is slower than the encoding, so a large part's CRC is worked out on threads of
+// the pool, in pieces each from a reading of its own, while the part is encoded; the pieces' CRCs
+// are then combined. Going out of scope stops the work and waits for it. A small part's CRC is
+// not worth the hand-over.
 constexpr qint64 kPooledCrcSize = 256 * 1024;
 class BackgroundCrc {
 public:
     BackgroundCrc(const QString& path, qint64 begin, qint64 size)
     {
-        auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
-        result_ = promise->get_future();
-        QThreadPool::globalInstance()->start([promise, stop = stop_, path, begin, size] {
-            QFile file(path);
-            const bool ready =
-                file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(begin);
-            promise->set_value(ready ? crcOfRange(file, size, stop.get()) : std::nullopt);
-        });
+        for (qint64 at = 0; at < size; at += kPooledCrcSize) {
+            const qint64 n = qMin(kPooledCrcSize, size - at);
+            auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
+            pieces_.push_back({promise->get_future(), n});
+            QThreadPool::globalInstance()->start([promise, stop = stop_, path, from = begin + at,
+                                                  n] {
+                QFile file(path);
+                const bool ready =
+                    file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(from);
+                promise->set_value(ready ? crcOfRange(file, n, stop.get()) : std::nullopt);
+            });
+        }
     }
     ~BackgroundCrc()
     {
         *stop_ = true;
-        if (result_.valid())
-            result_.wait();
+        for (Piece& piece : pieces_) {
+            if (piece.crc.valid())
+                piece.crc.wait();
+        }
     }
     BackgroundCrc(const BackgroundCrc&) = delete;
     BackgroundCrc& operator=(const BackgroundCrc&) = delete;
 
     // Waits for the CRC; call once.
-    std::optional<quint32> take() { return result_.get(); }
+    std::optional<quint32> take()
+    {
+        uLong crc = crc32_z(0, nullptr, 0);
+        for (Piece& piece : pieces_) {
+            const std::optional<quint32> pieceCrc = piece.crc.get();
+            if (!pieceCrc)
+                return std::nullopt;
+            crc = crc32_combine(crc, *pieceCrc, z_off_t(piece.size));
+        }
+        return quint32(crc);
+    }
 
 private:
+    struct Piece {
+        std::future<std::optional<quint32>> crc;
+        qint64 size = 0;
+    };
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    std::future<std::optional<quint32>> result_;
+    std::vector<Piece> pieces_;
 };
 
 } // namespace
@@ -262,12 +394,19 @@ YencPart yencPart(qint64 fileSize, int number, qint64 partSize)
     return part;
 }
 
+void setYencInstructions(YencInstructions limit) { instructionLimit = limit; }
+
 char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool endsData)
 {
     const uchar* const end = in + n;
     int col = column_;
-    const bool spread = kHaveSpread && haveSsse3();
+    const YencInstructions limit = instructionLimit;
+    const bool portable = limit == YencInstructions::Portable;
+    const bool spread = kHaveSpread && !portable && haveSsse3();
+    const bool spreadWide = spread && limit == YencInstructions::Widest && haveAvx2();
     while (in < end) {
+        if (spreadWide)
+            encodeLinesWide(in, end, out, col);
         if (spread)
             spreadMiddle(in, end, out, col);
         // In the middle of a line, short of its last place and of the data's last byte, only
@@ -275,7 +414,7 @@ char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool ends
         // first of them, which is written escaped.
         int take = 0;
         int at = 0;
-        if (col > 0 && end - in > kWide) {
+        if (!portable && col > 0 && end - in > kWide) {
             take = qMin(kYencLineLength - 1 - col, kWide);
             at = qMin(storeWide(in, out), take);
         } else if (col > 0 && end - in > 8 && col + 8 < kYencLineLength) {
@@ -296,23 +435,11 @@ char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool ends
             col += at + 2;
         } else {
             const uchar c = uchar(*in++ + 42);
-            const uchar where =
-                kAnywhere | (col == 0 ? kAtStart : 0)
-                | (col == kYencLineLength - 1 || (endsData && in == end) ? kAtEnd : 0);
-            if (kEscape[c] & where) {
-                *out++ = '=';
-                *out++ = char(uchar(c + 64));
-                col += 2;
-            } else {
-                *out++ = char(c);
-                ++col;
-            }
+            putChar(c, kAnywhere | (col == 0 ? kAtStart : 0)
+                           | (col == kYencLineLength - 1 || (endsData && in == end) ? kAtEnd : 0),
+                    out, col);
         }
-        if (col >= kYencLineLength) {
-            *out++ = '\r';
-            *out++ = '\n';
-            col = 0;
-        }
+        endFullLine(out, col);
     }
     if (endsData && col > 0) {
         *out++ = '\r';

@@ -34,6 +34,11 @@ int yencPartCount(qint64 fileSize, qint64 partSize = kYencPartSize);
 // Part `number` (from 1) of such a file.
 YencPart yencPart(qint64 fileSize, int number, qint64 partSize = kYencPartSize);
 
+// The instructions the line encoder may use: the widest the processor has (the default), or at
+// most SSSE3, or plain C++ only (the others are there for tests and for comparison).
+enum class YencInstructions { Widest, Ssse3, Portable };
+void setYencInstructions(YencInstructions limit);
+
 // Encodes bytes into lines, carrying the place in the current line from one call to the next.
 class YencLineEncoder {
 public:

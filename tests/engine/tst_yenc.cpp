@@ -1,6 +1,7 @@
 // The yEnc encoder: the encoded lines of small inputs byte for byte (every escaped character at
 // the start, in the middle and at the end of a line, lines of exactly 128 and of 129
-// characters), the parts of a file, their header and trailer lines and CRCs, streaming a part
+// characters) under every set of instructions the encoder may use, escapes at every place of
+// long data, the parts of a file, their header and trailer lines and CRCs, streaming a part
 // from a file in pieces, a part on a real socket through the article writer, Cancel during a
 // large part, and real output decoded by Debian's sabyenc3.
 #include "common/Clock.h"
@@ -36,6 +37,38 @@ QByteArray fromChars(const QByteArray& chars)
 
 QByteArray xs(int n) { return QByteArray(n, 'x'); }
 
+// Encoded characters (one character or an escape pair each) laid out in lines: a line ends once
+// it holds 128 characters or more.
+QByteArray inLines(const QByteArrayList& encoded)
+{
+    QByteArray text;
+    qsizetype col = 0;
+    for (const QByteArray& c : encoded) {
+        text += c;
+        col += c.size();
+        if (col >= 128) {
+            text += "\r\n";
+            col = 0;
+        }
+    }
+    return col > 0 ? text + "\r\n" : text;
+}
+
+QByteArrayList each(const QByteArray& chars)
+{
+    QByteArrayList list;
+    for (char c : chars)
+        list += QByteArray(1, c);
+    return list;
+}
+
+// Every set of instructions the encoder can be limited to, with a name for messages.
+const std::pair<YencInstructions, const char*> kInstructionLimits[] = {
+    {YencInstructions::Widest, "the widest instructions"},
+    {YencInstructions::Ssse3, "at most SSSE3"},
+    {YencInstructions::Portable, "plain C++"},
+};
+
 quint32 crcOf(QByteArrayView b)
 {
     return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(b.data()), size_t(b.size())));
@@ -56,8 +89,10 @@ QByteArray mixedFile(qsizetype n, quint32 seed)
 class TstYenc : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
     void encodesLines_data();
     void encodesLines();
+    void instructionLimitsAgree();
     void parts_data();
     void parts();
     void headerAndTrailer();
@@ -69,6 +104,8 @@ private slots:
     void cancelStopsALargePart();
     void sabyencDecodesParts();
 };
+
+void TstYenc::cleanup() { setYencInstructions(YencInstructions::Widest); }
 
 void TstYenc::encodesLines_data()
 {
@@ -156,13 +193,76 @@ void TstYenc::encodesLines_data()
             // 260 characters: 128, 128, 4.
             return enc.left(128) + "\r\n" + enc.mid(128, 128) + "\r\n" + enc.mid(256) + "\r\n";
         }();
+
+    // Long data, where the encoder takes 16, 32 or 64 bytes at once: every escaped character
+    // at every place of the first lines, and so at every place of each block, at the first and
+    // last place of a line and where a block reaches past the line's end.
+    for (const Special& s : specials) {
+        for (int at = 0; at <= 260; ++at) {
+            const int col = at % 128;
+            const bool escaped = col == 0 ? true : col == 127 ? s.atEnd : s.middle;
+            QTest::addRow("%s at place %d of long data", s.name, at)
+                << QByteArray(xs(at) + s.c + xs(300))
+                << inLines(each(xs(at)) + QByteArrayList{escaped ? s.escaped : s.c}
+                           + each(xs(300)));
+        }
+    }
+    // Two escapes: the second at every place after the first, so blocks start at every place
+    // behind an escape; and runs of escapes that push a line to 129 characters.
+    for (int first : {1, 2, 7, 8, 31, 32, 33, 63, 64, 95, 96, 120}) {
+        for (int gap = 0; gap <= 70; ++gap) {
+            QTest::addRow("escapes at %d and %d places later", first, gap)
+                << QByteArray(xs(first) + "=" + xs(gap) + "\r" + xs(200))
+                << inLines(each(xs(first)) + QByteArrayList{"=}"} + each(xs(gap))
+                           + QByteArrayList{"=M"} + each(xs(200)));
+        }
+    }
+    for (int run = 1; run <= 70; ++run) {
+        QTest::addRow("a run of %d escapes from place 60", run)
+            << QByteArray(xs(60) + QByteArray(run, '=') + xs(200))
+            << inLines(each(xs(60)) + QByteArrayList(run, "=}") + each(xs(200)));
+    }
+    QTest::newRow("escapes only, long")
+        << QByteArray(1000, '\0') << inLines(QByteArrayList(1000, "=@"));
 }
 
 void TstYenc::encodesLines()
 {
     QFETCH(QByteArray, chars);
     QFETCH(QByteArray, encoded);
-    QCOMPARE(yencEncodeLines(fromChars(chars)), encoded);
+    for (const auto& [limit, name] : kInstructionLimits) {
+        setYencInstructions(limit);
+        const QByteArray got = yencEncodeLines(fromChars(chars));
+        if (got != encoded)
+            qWarning("with %s", name);
+        QCOMPARE(got, encoded);
+    }
+}
+
+void TstYenc::instructionLimitsAgree()
+{
+    // Random bytes (many escapes in every line), encoded in one call and in pieces of every
+    // size up to 70 bytes, carried from call to call: the same lines whatever the instructions.
+    const QByteArray bytes = mixedFile(200000, 7);
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    setYencInstructions(YencInstructions::Portable);
+    const QByteArray expected = yencEncodeLines(bytes);
+    for (const auto& [limit, name] : kInstructionLimits) {
+        setYencInstructions(limit);
+        QVERIFY2(yencEncodeLines(bytes) == expected, name);
+        for (qsizetype piece = 1; piece <= 70; ++piece) {
+            YencLineEncoder encoder;
+            QByteArray text(YencLineEncoder::maxEncodedSize(bytes.size()), Qt::Uninitialized);
+            char* out = text.data();
+            for (qsizetype at = 0; at < bytes.size(); at += piece) {
+                const qsizetype n = qMin(piece, bytes.size() - at);
+                out = encoder.encode(in + at, n, out, at + n == bytes.size());
+            }
+            text.resize(out - text.constData());
+            QVERIFY2(text == expected,
+                     qPrintable(QStringLiteral("%1, pieces of %2").arg(name).arg(piece)));
+        }
+    }
 }
 
 void TstYenc::parts_data()
