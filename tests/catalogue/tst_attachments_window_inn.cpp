@@ -6,6 +6,7 @@
 #include "InnServer.h"
 #include "SpoolArticle.h"
 #include "TestFiles.h"
+#include "TestPostingSettings.h"
 
 #include "engine/PostingSettings.h"
 
@@ -46,12 +47,7 @@ private slots:
         CatalogueFixture f; // the steady clock
         const QString group = groupFor(size);
         f.sql("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')", {group});
-        PostingSettings settings;
-        settings.host = "127.0.0.1";
-        settings.email = "poster@example.com";
-        settings.listID = 1;
-        settings.serverID = 1;
-        settings.timeout = 30;
+        PostingSettings settings = testPostingSettings();
         settings.subjectList = {"Binary"};
         settings.messageText = "See the next article.";
         settings.attachFromDirectory = true;

@@ -7,6 +7,7 @@
 #include "InnServer.h"
 #include "SpoolArticle.h"
 #include "TestFiles.h"
+#include "TestPostingSettings.h"
 
 #include "engine/PostingSettings.h"
 
@@ -68,12 +69,7 @@ private slots:
 
         CatalogueFixture f; // the steady clock
         f.sql("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')", {kGroup});
-        PostingSettings settings;
-        settings.host = "127.0.0.1";
-        settings.email = "poster@example.com";
-        settings.listID = 1;
-        settings.serverID = 1;
-        settings.timeout = 30;
+        PostingSettings settings = testPostingSettings();
         settings.subjectList = {"Three files"};
         settings.messageText = "The files follow.";
         settings.attachFromDirectory = true;
