@@ -433,9 +433,9 @@ private slots:
                 cancel.start(200); // the re-post: the pause follows
             return false;
         });
+        int stats = 0; // outlives the handler below, which the whole run calls
         if (!inPause) {
             const auto answer = server.onCommand;
-            int stats = 0;
             server.onCommand = [answer, &stats, &cancel](FakeNntpServer& srv,
                                                          const QByteArray& line) {
                 if (!line.startsWith("STAT ") || ++stats <= 100)
