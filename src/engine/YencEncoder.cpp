@@ -291,22 +291,22 @@ int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
 #endif
 
 constexpr qint64 kReadBlock = 1024 * 1024;
+// Bytes of a part read at once for the encoder.
+constexpr qint64 kReadWindow = 4 * 1024 * 1024;
 
 std::atomic<YencInstructions> instructionLimit = YencInstructions::Widest;
 
 QByteArray crcHex(quint32 crc) { return QByteArray::number(crc, 16).rightJustified(8, '0'); }
 
 // The CRC32 of the next `size` bytes of `file` (to its end when `size` is negative), read in
-// blocks; nothing when they cannot all be read or `stop` was set meanwhile.
-std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bool>* stop)
+// blocks; nothing when they cannot all be read.
+std::optional<quint32> crcOfRange(QFile& file, qint64 size)
 {
     // A small part needs no large block.
     const qint64 blockSize = size < 0 ? kReadBlock : qBound<qint64>(1, size, kReadBlock);
     QByteArray block(blockSize, Qt::Uninitialized);
     uLong crc = crc32_z(0, nullptr, 0);
     while (size != 0) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            return std::nullopt;
         const qint64 want = size < 0 ? block.size() : qMin<qint64>(size, block.size());
         const qint64 n = file.read(block.data(), want);
         if (n < 0 || (n == 0 && size > 0))
@@ -320,31 +320,26 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size, const std::atomic<bo
     return quint32(crc);
 }
 
-// zlib's crc32 is slower than the encoding, so a large part's CRC is worked out on threads of
-// the pool, in pieces each from a reading of its own, while the part is encoded; the pieces' CRCs
-// are then combined. Going out of scope stops the work and waits for it. A small part's CRC is
-// not worth the hand-over.
+// zlib's crc32 is slower than the encoding, so the CRC of a large block already read is worked
+// out on threads of the pool, in pieces, while the block is encoded; the pieces' CRCs are then
+// combined. The block must outlive the object; going out of scope waits for the work. A small
+// block's CRC is not worth the hand-over.
 constexpr qint64 kPooledCrcSize = 256 * 1024;
 class BackgroundCrc {
 public:
-    BackgroundCrc(const QString& path, qint64 begin, qint64 size)
+    BackgroundCrc(const uchar* data, qint64 size)
     {
         for (qint64 at = 0; at < size; at += kPooledCrcSize) {
             const qint64 n = qMin(kPooledCrcSize, size - at);
-            auto promise = std::make_shared<std::promise<std::optional<quint32>>>();
+            auto promise = std::make_shared<std::promise<quint32>>();
             pieces_.push_back({promise->get_future(), n});
-            QThreadPool::globalInstance()->start([promise, stop = stop_, path, from = begin + at,
-                                                  n] {
-                QFile file(path);
-                const bool ready =
-                    file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.seek(from);
-                promise->set_value(ready ? crcOfRange(file, n, stop.get()) : std::nullopt);
+            QThreadPool::globalInstance()->start([promise, from = data + at, n] {
+                promise->set_value(quint32(crc32_z(crc32_z(0, nullptr, 0), from, size_t(n))));
             });
         }
     }
     ~BackgroundCrc()
     {
-        *stop_ = true;
         for (Piece& piece : pieces_) {
             if (piece.crc.valid())
                 piece.crc.wait();
@@ -354,26 +349,34 @@ public:
     BackgroundCrc& operator=(const BackgroundCrc&) = delete;
 
     // Waits for the CRC; call once.
-    std::optional<quint32> take()
+    quint32 take()
     {
         uLong crc = crc32_z(0, nullptr, 0);
-        for (Piece& piece : pieces_) {
-            const std::optional<quint32> pieceCrc = piece.crc.get();
-            if (!pieceCrc)
-                return std::nullopt;
-            crc = crc32_combine(crc, *pieceCrc, z_off_t(piece.size));
-        }
+        for (Piece& piece : pieces_)
+            crc = crc32_combine(crc, piece.crc.get(), z_off_t(piece.size));
         return quint32(crc);
     }
 
 private:
     struct Piece {
-        std::future<std::optional<quint32>> crc;
+        std::future<quint32> crc;
         qint64 size = 0;
     };
-    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<Piece> pieces_;
 };
+
+// Reads `n` bytes of `file` into `to`; false when the file ends first or cannot be read.
+bool readFully(QFile& file, char* to, qint64 n)
+{
+    while (n > 0) {
+        const qint64 got = file.read(to, n);
+        if (got <= 0)
+            return false;
+        to += got;
+        n -= got;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -495,7 +498,7 @@ std::optional<quint32> yencFileCrc(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    return crcOfRange(file, -1, nullptr);
+    return crcOfRange(file, -1);
 }
 
 bool yencEncodePart(const QString& path, const YencPart& part, std::optional<quint32> fileCrc,
@@ -507,41 +510,51 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
     if (!sink(yencHeader(part, file.size(), uuencodeName(path))))
         return false;
 
-    // Each block read is encoded behind the unfinished line kept from the block before; the
-    // piece handed on ends at the last line end and the rest moves to the front.
+    // The part is read in windows of a few MiB, each read once: its CRC is worked out on the
+    // pool while it is encoded in pieces. Each piece is encoded behind the unfinished line kept
+    // from the piece before; what is handed on ends at the last line end and the rest moves to
+    // the front.
     pieceBytes = qBound<qsizetype>(1, qMin<qint64>(pieceBytes, part.size), kReadBlock);
-    QByteArray block(pieceBytes, Qt::Uninitialized);
+    const qint64 windowBytes =
+        qMin<qint64>(part.size, pieceBytes * qMax<qint64>(1, kReadWindow / pieceBytes));
+    QByteArray window(windowBytes, Qt::Uninitialized);
     QByteArray piece(
         kYencLineLength + 2 + YencLineEncoder::maxEncodedSize(pieceBytes), Qt::Uninitialized);
     YencLineEncoder encoder;
-    std::optional<BackgroundCrc> pooledCrc;
-    if (part.size >= kPooledCrcSize)
-        pooledCrc.emplace(path, part.begin, part.size);
     uLong crc = crc32_z(0, nullptr, 0);
     qsizetype held = 0;
     qint64 left = part.size;
     while (left > 0) {
-        const qint64 n = file.read(block.data(), qMin<qint64>(left, pieceBytes));
-        if (n <= 0)
+        const qint64 read = qMin<qint64>(left, windowBytes);
+        if (!readFully(file, window.data(), read))
             return false;
-        left -= n;
-        const auto* in = reinterpret_cast<const uchar*>(block.constData());
-        if (!pooledCrc)
-            crc = crc32_z(crc, in, size_t(n));
-        char* const start = piece.data();
-        const char* end = encoder.encode(in, n, start + held, left == 0);
-        const qsizetype size = end - start;
-        const qsizetype whole = left == 0 ? size : piece.lastIndexOf('\n', size - 1) + 1;
-        if (whole > 0 && !sink(QByteArrayView(start, whole)))
-            return false;
-        held = size - whole;
-        std::memmove(start, start + whole, size_t(held));
+        left -= read;
+        const auto* data = reinterpret_cast<const uchar*>(window.constData());
+        std::optional<BackgroundCrc> pooledCrc;
+        uLong windowCrc = 0;
+        if (read >= kPooledCrcSize)
+            pooledCrc.emplace(data, read);
+        else
+            windowCrc = crc32_z(crc32_z(0, nullptr, 0), data, size_t(read));
+        for (qint64 at = 0; at < read; at += pieceBytes) {
+            const qint64 n = qMin<qint64>(read - at, pieceBytes);
+            const bool last = left == 0 && at + n == read;
+            char* const start = piece.data();
+            const char* end = encoder.encode(data + at, n, start + held, last);
+            const qsizetype size = end - start;
+            const qsizetype whole = last ? size : piece.lastIndexOf('\n', size - 1) + 1;
+            if (whole > 0 && !sink(QByteArrayView(start, whole)))
+                return false;
+            held = size - whole;
+            std::memmove(start, start + whole, size_t(held));
+        }
+        if (pooledCrc)
+            windowCrc = pooledCrc->take();
+        crc = crc32_combine(crc, windowCrc, z_off_t(read));
     }
-    const std::optional<quint32> partCrc = pooledCrc ? pooledCrc->take() : quint32(crc);
-    if (!partCrc)
-        return false;
+    const auto partCrc = quint32(crc);
     const std::optional<quint32> known = fileCrc ? fileCrc
-                                         : part.total == 1 ? partCrc
+                                         : part.total == 1 ? std::optional(partCrc)
                                                            : std::nullopt;
-    return sink(yencTrailer(part, *partCrc, known));
+    return sink(yencTrailer(part, partCrc, known));
 }

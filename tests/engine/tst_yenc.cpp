@@ -338,6 +338,8 @@ void TstYenc::streamsPartsInWholeLines_data()
     QTest::newRow("pieces of 127 bytes") << qsizetype(70000) << qint64(30000) << qsizetype(127);
     QTest::newRow("pieces larger than the read block")
         << qsizetype(3 << 20) << qint64(2 << 20) << qsizetype(8 << 20);
+    QTest::newRow("a part read in several windows, the last one small")
+        << qsizetype((9 << 20) + 5000) << qint64((8 << 20) + 1000) << qsizetype(100000);
     QTest::newRow("empty file") << qsizetype(0) << kYencPartSize << qsizetype(4096);
 }
 
