@@ -731,6 +731,9 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     display.setStatus(QStringLiteral("Posting Articles..."));
 
     const bool withAttachments = s.attachments.haveAttachments && s.attachments.attachOptionSet;
+    // The domain of the run's Message-IDs; empty when its articles carry none.
+    const QByteArray idDomain =
+        settings.withMessageIds() ? messageIdDomain(settings.email) : QByteArray();
     ArrivalLedger arrivalLedger;
     ArrivalLedger* ledger = settings.checkArrival ? &arrivalLedger : nullptr;
     s.inPostLoop = true;
@@ -775,8 +778,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         const MimeMarking::Body body = mime.body(getBody(s));
         post.body = body.text + "\r\n";
         post.mimeLines = body.headerLines;
-        if (settings.withMessageIds())
-            post.messageIdDomain = messageIdDomain(settings.email);
+        post.messageIdDomain = idDomain;
         ++s.postCount;
         s.post.articleGroups = s.postCount - countBefore;
         s.post.postFailed = false;
@@ -817,8 +819,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     if (ledger && !s.aborted && stopped.isEmpty() && !outOfStep && !ledger->isEmpty()
         && conv.isConnected()) {
         s.post.inExchange = false;
-        arrival = checkArrival(conv, *ledger, settings.checkTries,
-                               messageIdDomain(settings.email), settings.timeout);
+        arrival = checkArrival(conv, *ledger, settings.checkTries, idDomain, settings.timeout);
     }
 
     s.inPostLoop = false;
