@@ -451,11 +451,7 @@ void TstYenc::cancelStopsALargePart()
     QTemporaryDir dir;
     const QString path = dir.path() + "/large.bin";
     const qint64 size = 64 * 1024 * 1024;
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(size));
-    }
+    QVERIFY(makeLargeFile(path, size));
     ConversationFixture c;
     LoopbackPeer peer;
     QVERIFY(peer.connect(c.conv.ws()));

@@ -11,6 +11,13 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A file of `size` zero bytes, made without writing them (sparse where the disk allows).
+inline bool makeLargeFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
 inline QByteArray readFile(const QString& path)
 {
     QFile f(path);
