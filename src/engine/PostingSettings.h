@@ -18,6 +18,8 @@ struct PostingSettings {
     qint16 serverID = 0;
     // How the server is reached: port, security and the certificate trusted for it.
     ServerConnection connection;
+    // Connections the run opens to the server together (1..50); 1 is the lock-step run.
+    int connections = 1;
 
     // The step controls.
     qint16 delaySeconds = 0;
