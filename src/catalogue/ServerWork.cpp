@@ -136,6 +136,8 @@ void ServerWork::cancel()
     // The work stops at once: the server's answer to QUIT, or its close after it, is no answer to
     // the work in hand (it would cut a download's list off, or fail the post in flight).
     s.aborted = true;
+    if (conv_.stopCompanions)
+        conv_.stopCompanions();
     conv_.send("QUIT\r\n");
     for (int i = 0; i < 4; ++i)
         pump_.pump();
@@ -171,5 +173,7 @@ void ServerWork::windowClosing()
 {
     download_.closeListFile();
     conv_.s.aborted = true;
+    if (conv_.stopCompanions)
+        conv_.stopCompanions();
     conv_.ws().close();
 }

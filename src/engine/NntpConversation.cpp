@@ -58,7 +58,7 @@ QString unsendableCredentials(const QString& user, const QString& pass)
 
 NntpConversation::NntpConversation(NntpDisplay& display, Prompter& prompter, EventPump& pump,
                                    const Clock& clock, QObject* parent)
-    : QObject(parent), display_(display), prompter_(prompter), pump_(pump), clock_(clock),
+    : QObject(parent), display_(&display), prompter_(prompter), pump_(pump), clock_(clock),
       ws_(std::make_unique<QSslSocket>())
 {
     attachSocket();
@@ -109,7 +109,7 @@ bool NntpConversation::requestConnection(const QString& host, quint16 port)
     ws_->abort();
     // A stored address written before its rule was checked is never handed to the resolver.
     if (reachableHost(host) != host) {
-        display_.addLogLine(QStringLiteral("WARNING [ADDRESS REFUSED]: the News Server is not a "
+        display_->addLogLine(QStringLiteral("WARNING [ADDRESS REFUSED]: the News Server is not a "
                                            "host name or address"));
         prompter_.error(kTitle, QStringLiteral("The News Server \"") + host
                                     + QStringLiteral("\" is not a host name or address, so "
@@ -172,15 +172,15 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
             && !requestConnection(host, connection.port))
             return LogOnOutcome::NetworkDown;
 
-        display_.setStatus(QStringLiteral("Connecting to host..."));
+        display_->setStatus(QStringLiteral("Connecting to host..."));
         if (attempt > 1)
-            display_.addLogLine(QStringLiteral(" "));
-        display_.addLogLine(QStringLiteral("Attempt Number  ") + QString::number(attempt));
-        display_.addLogLine(QStringLiteral("  Connecting to ") + host);
+            display_->addLogLine(QStringLiteral(" "));
+        display_->addLogLine(QStringLiteral("Attempt Number  ") + QString::number(attempt));
+        display_->addLogLine(QStringLiteral("  Connecting to ") + host);
         if (!user.trimmed().isEmpty())
-            display_.addLogLine(QStringLiteral("  username ") + user);
+            display_->addLogLine(QStringLiteral("  username ") + user);
         if (!pass.trimmed().isEmpty())
-            display_.addLogLine(QStringLiteral("  password ")
+            display_->addLogLine(QStringLiteral("  password ")
                                 + QString(pass.size(), QLatin1Char('*')));
 
         waitShowingSeconds(
@@ -198,10 +198,10 @@ NntpConversation::reachServer(const QString& host, const ServerConnection& conne
     }
 
     if (kind == LogOnKind::Posting) {
-        display_.setStatus(QStringLiteral("Connected to host"));
+        display_->setStatus(QStringLiteral("Connected to host"));
     } else {
-        display_.startAnimation();
-        display_.addLogLine(QStringLiteral("Connected to host"));
+        display_->startAnimation();
+        display_->addLogLine(QStringLiteral("Connected to host"));
     }
     pump_.pump();
     return std::nullopt;
@@ -217,8 +217,8 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         return LogOnOutcome::LoggedOn;
     }
 
-    display_.addLogLine(QStringLiteral("Checking Username..."));
-    display_.setStatus(QStringLiteral("Checking Username..."));
+    display_->addLogLine(QStringLiteral("Checking Username..."));
+    display_->setStatus(QStringLiteral("Checking Username..."));
     s.authAccepted = false;
     s.passRequested = false;
     s.authRefused = false;
@@ -234,7 +234,7 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
         return LogOnOutcome::LogOnFailed;
     };
     if (const QString unsendable = unsendableCredentials(user, pass); !unsendable.isEmpty()) {
-        display_.addLogLine(unsendable);
+        display_->addLogLine(unsendable);
         return logOnFailed();
     }
     // A client speaks only after the server's greeting.
@@ -244,10 +244,10 @@ NntpConversation::LogOnOutcome NntpConversation::logOn(const QString& host,
     send("authinfo user " + user.toUtf8() + "\r\n");
     if (!awaitAnswer(s.passRequested))
         return logOnFailed();
-    display_.addLogLine(QStringLiteral("Checking Password..."));
-    display_.setStatus(QStringLiteral("Checking Password..."));
+    display_->addLogLine(QStringLiteral("Checking Password..."));
+    display_->setStatus(QStringLiteral("Checking Password..."));
     if (passwordGoesUnencrypted(security, ws_->peerAddress()))
-        display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
+        display_->addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: the password goes to ") + host
                             + QStringLiteral(" unencrypted; anyone on the way can read it"));
     send("authinfo pass " + pass.toUtf8() + "\r\n");
     if (!awaitAnswer(s.authAccepted))
@@ -274,7 +274,7 @@ void NntpConversation::waitShowingSeconds(const QString& caption,
         if (s.aborted || elapsed >= qint64(seconds) * 1000 || done())
             break;
         const qint64 secs = qRound64(elapsed / 1000.0);
-        display_.setStatus(caption + (secs ? QString::number(secs) : QString())
+        display_->setStatus(caption + (secs ? QString::number(secs) : QString())
                            + QStringLiteral(" seconds"));
         pump_.idle();
     }
@@ -294,8 +294,8 @@ void NntpConversation::failureCleanup(int pumps)
         pump_.pump();
     ws_->close();
     s.postNews = false;
-    display_.showWizard();
-    display_.closeWindow();
+    display_->showWizard();
+    display_->closeWindow();
 }
 
 void NntpConversation::ws_DataArrival()
@@ -355,7 +355,7 @@ void NntpConversation::judgeStartOfLine(QByteArrayView line)
 {
     // However the line was cut into arrivals, the same start decides.
     if (line.size() > kLongestReplyLine) {
-        display_.addLogLine(QStringLiteral("WARNING [REPLY TOO LONG]: a reply line longer than ")
+        display_->addLogLine(QStringLiteral("WARNING [REPLY TOO LONG]: a reply line longer than ")
                             + QString::number(kLongestReplyLine)
                             + QStringLiteral(" bytes was judged by its start; the rest was "
                                              "dropped"));
@@ -389,7 +389,7 @@ void NntpConversation::handleReplyLine(const QByteArray& line)
         s.stoppedByServer = true;
     }
     if (!v.logLine.isEmpty())
-        display_.addLogLine(v.logLine);
+        display_->addLogLine(v.logLine);
     if (v.effect == ReplyTable::Effect::PumpEvents)
         pump_.pump();
     else if (v.effect == ReplyTable::Effect::ShowReplyText)

@@ -38,6 +38,7 @@ public:
     // Certificate authorities to trust besides the system's. The program uses the system's
     // store alone; tests add the authority that signed their servers' certificates.
     void addCaCertificates(const QList<QSslCertificate>& authorities);
+    const QList<QSslCertificate>& caCertificates() const { return extraAuthorities_; }
 
     // While a download runs (s.gettingGroups), arrived data goes here.
     std::function<void(const QByteArray&)> groupDataHandler;
@@ -45,6 +46,9 @@ public:
     // the server. False, with the cause in `error`, when it could not be kept.
     using TrustKeeper = std::function<bool(const QString& fingerprint, QString& error)>;
     TrustKeeper trustCertificate;
+    // The other connections of the work in hand (a run over several connections): Cancel stops
+    // them at once through this, when it is set.
+    std::function<void()> stopCompanions;
 
     enum class LogOnKind { Posting, Download };
     enum class LogOnOutcome {
@@ -84,7 +88,10 @@ public:
     // wizard and close the progress window.
     void failureCleanup(int pumps = 4);
 
-    NntpDisplay& display() { return display_; }
+    NntpDisplay& display() { return *display_; }
+    // Shows what the conversation does through another display from now on (a run over several
+    // connections marks each connection's lines).
+    void setDisplay(NntpDisplay& display) { display_ = &display; }
     Prompter& prompter() { return prompter_; }
     EventPump& pump() { return pump_; }
     const Clock& clock() const { return clock_; }
@@ -130,7 +137,7 @@ private:
     void judgeStartOfLine(QByteArrayView line);
     void attachSocket();
 
-    NntpDisplay& display_;
+    NntpDisplay* display_;
     Prompter& prompter_;
     EventPump& pump_;
     const Clock& clock_;

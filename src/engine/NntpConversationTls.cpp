@@ -44,7 +44,7 @@ NntpConversation::Secured NntpConversation::notEncrypted(const QString& host,
                                                          const QString& cause)
 {
     ws_->abort();
-    display_.addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: ") + cause
+    display_->addLogLine(QStringLiteral("WARNING [NOT ENCRYPTED]: ") + cause
                         + QStringLiteral("; nothing more was sent"));
     prompter_.info(kTitle, QStringLiteral("Ravenwire could not make an encrypted connection to ")
                                + host + QStringLiteral(": ") + cause
@@ -78,7 +78,7 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
         config.addCaCertificates(extraAuthorities_);
         tls->setSslConfiguration(config);
     }
-    display_.setStatus(QStringLiteral("Encrypting the connection..."));
+    display_->setStatus(QStringLiteral("Encrypting the connection..."));
     tls->startClientEncryption();
     awaitSocket([tls] { return tls->isEncrypted(); }, timeout);
     if (s.aborted) {
@@ -93,7 +93,7 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
         const QSslCertificate certificate = tls->peerCertificate();
         if (judgeCertificate(certificate, errors, connection.trustedCertificate)
             == CertificateVerdict::Accept) {
-            display_.addLogLine(encryptionLogLine(tls->sessionCipher()));
+            display_->addLogLine(encryptionLogLine(tls->sessionCipher()));
             return Secured::Yes;
         }
         handshakeCertificate_ = certificate;
@@ -115,7 +115,7 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
         // The certificate was fine; the handshake failed for another reason.
         return notEncrypted(host, cause);
     case CertificateVerdict::Refuse:
-        display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE REFUSED]: ")
+        display_->addLogLine(QStringLiteral("WARNING [CERTIFICATE REFUSED]: ")
                             + certificateFingerprint(handshakeCertificate_)
                             + QStringLiteral(" is not the certificate trusted for ") + host);
         prompter_.info(kTitle, untrustedCertificateMessage(host, handshakeCertificate_,
@@ -123,7 +123,7 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
         return Secured::No;
     case CertificateVerdict::BelowPolicy: {
         const QString shortfall = policyShortfall(handshakeCertificate_);
-        display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE REFUSED]: ")
+        display_->addLogLine(QStringLiteral("WARNING [CERTIFICATE REFUSED]: ")
                             + certificateFingerprint(handshakeCertificate_)
                             + QStringLiteral(" is below the security policy (") + shortfall
                             + QStringLiteral(")"));
@@ -135,16 +135,16 @@ NntpConversation::Secured NntpConversation::secureConnection(const QString& host
     }
     if (!prompter_.askDefaultNo(kTitle,
                                trustQuestion(host, handshakeCertificate_, handshakeErrors_))) {
-        display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE NOT TRUSTED]: nothing more was "
+        display_->addLogLine(QStringLiteral("WARNING [CERTIFICATE NOT TRUSTED]: nothing more was "
                                            "sent"));
         return Secured::No;
     }
     const QString fingerprint = certificateFingerprint(handshakeCertificate_);
     connection.trustedCertificate = fingerprint;
-    display_.addLogLine(QStringLiteral("Certificate trusted: ") + fingerprint);
+    display_->addLogLine(QStringLiteral("Certificate trusted: ") + fingerprint);
     QString error = QStringLiteral("there is no server to keep it with");
     if (!trustCertificate || !trustCertificate(fingerprint, error))
-        display_.addLogLine(QStringLiteral("WARNING [CERTIFICATE NOT KEPT]: ") + error
+        display_->addLogLine(QStringLiteral("WARNING [CERTIFICATE NOT KEPT]: ") + error
                             + QStringLiteral("; the next connection asks again"));
     return Secured::TrustedNow;
 }

@@ -102,6 +102,9 @@ struct NntpSession {
     // The counters of a run.
     qint32 postCount = 0; // groups posted to in this run
     qint32 failCount = 0; // failing groups counted in this run
+    // Over several connections: the groups of the posts handed out that the server has not
+    // answered yet and that have not failed.
+    qint32 groupsInFlight = 0;
 
     // The run's own database connection (a Qt SQL connection name; empty when none is open).
     QString postDB;
@@ -116,7 +119,8 @@ struct NntpSession {
     // unless it has failed already.
     qint32 answeredPostCount() const
     {
-        return post.inExchange && !post.postFailed ? postCount - post.articleGroups : postCount;
+        return (post.inExchange && !post.postFailed ? postCount - post.articleGroups : postCount)
+               - groupsInFlight;
     }
 
     // Counts the post in flight as failed in every group it names, once however many failing

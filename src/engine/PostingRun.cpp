@@ -12,6 +12,8 @@
 #include "engine/MimeMarking.h"
 #include "engine/NntpConversation.h"
 #include "engine/NntpDisplay.h"
+#include "engine/PostingPool.h"
+#include "engine/PostingRunSteps.h"
 #include "engine/PostingSettings.h"
 #include "engine/YencEncoder.h"
 #include "store/DatabaseConnection.h"
@@ -30,19 +32,6 @@
 namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
 const QString kPostDB = QStringLiteral("rwPostDB");
-constexpr int kReplyWait = 45;
-const QString kConnectionClosed = QStringLiteral(
-    "WARNING [CONNECTION CLOSED]: the server closed the connection; posting stopped");
-const QString kNotConnectedAgain =
-    QStringLiteral("WARNING [NOT CONNECTED]: connecting again failed; posting stopped");
-
-enum class Reply {
-    Arrived, // a reply ended the wait (a failing one has been counted by the reply handler)
-    Missing, // no reply within the wait, the connection still open: its state is unknown now
-    Lost,    // the connection closed before a reply came
-    Aborted  // the run was stopped meanwhile
-};
-
 // Waits until `answered` is set: the reply that ends one exchange of the post. A reply that
 // never comes fails the post (counted once per group it names, however many replies it misses).
 Reply awaitReply(NntpConversation& conv, const bool& answered)
@@ -103,36 +92,13 @@ Reply endArticle(NntpConversation& conv, ArticleWriter& out, const QList<QByteAr
     return awaitReply(conv, conv.s.post.articleAnswered);
 }
 
+} // namespace
+
 QString postedCaption(const NntpSession& s, qsizetype recordCount)
 {
     return QString::number(s.postCount) + QStringLiteral(" of ") + QString::number(recordCount)
            + QStringLiteral(" groups posted.");
 }
-
-// One post's content, taken once for its article and its attachment articles.
-struct Post {
-    QByteArray fromLine;   // with its CR LF
-    QByteArray newsgroups; // with its CR LF
-    QString subject;
-    QByteArray body;      // with its CR LF
-    QByteArray mimeLines; // the MIME lines of the body, with their CR LF; usually none
-    QByteArray messageIdDomain; // empty: the articles get no Message-ID of the program's own
-};
-
-// Where an article's part is kept for the NZB file: its file and segment in postedFiles, or
-// -1 for an article that is no yEnc part.
-struct PostedRef {
-    int file = -1;
-    int segment = -1;
-};
-
-// An article the server took, kept for the arrival check.
-struct LedgerEntry {
-    QByteArray messageId;
-    std::function<Reply(ArticleWriter&, const QByteArray&, bool)> send;
-    PostedRef ref;
-};
-using ArrivalLedger = QList<LedgerEntry>;
 
 // `number` zero-padded to the width of `total`, so that readers sort the parts right.
 QByteArray padded(int number, int total)
@@ -140,22 +106,30 @@ QByteArray padded(int number, int total)
     return QByteArray::number(number).rightJustified(QByteArray::number(total).size(), '0');
 }
 
-// A new Message-ID for an article of the post, or nothing when the run gives none.
 QByteArray articleMessageId(const Post& post)
 {
     return post.messageIdDomain.isEmpty() ? QByteArray() : newMessageId(post.messageIdDomain);
 }
 
+QByteArray articleHeaders(const Post& post, const QByteArray& subjectLine,
+                          const QByteArray& messageId)
+{
+    QByteArray headers;
+    if (!messageId.isEmpty())
+        headers += "Message-ID: " + messageId + "\r\n";
+    return headers + "From: " + post.fromLine + "Newsgroups: " + post.newsgroups + subjectLine;
+}
+
+namespace {
+
 void writeHeaders(ArticleWriter& out, const Post& post, const QByteArray& subjectLine,
                   const QByteArray& messageId = {})
 {
     out.beginArticle();
-    if (!messageId.isEmpty())
-        out.write("Message-ID: " + messageId + "\r\n");
-    out.write("From: " + post.fromLine);
-    out.write("Newsgroups: " + post.newsgroups);
-    out.write(subjectLine);
+    out.write(articleHeaders(post, subjectLine, messageId));
 }
+
+} // namespace
 
 // A server that refuses an article because it holds one of the same Message-ID already says
 // so in its reply; the log names the article.
@@ -172,9 +146,7 @@ void reportRefusedId(NntpConversation& conv, Reply reply, const QByteArray& mess
                                   + QStringLiteral(" already and refused this one"));
 }
 
-// One article's exchange, from POST to the answer to its text, with the Message-ID `id` (none
-// when empty). `again` is set when it goes out again after the arrival check.
-using ArticleSend = std::function<Reply(ArticleWriter& out, const QByteArray& id, bool again)>;
+namespace {
 
 // Sends an article with a new Message-ID; with the arrival check on, an article the server took
 // is kept in `ledger` with the means to send it again. True when the server took it.
@@ -380,14 +352,7 @@ bool foldersStillServe(NntpConversation& conv, const PostingSettings& settings)
     return false;
 }
 
-// How the log-on sequence of a run ended.
-enum class LogOn {
-    Ready,             // connected, logged on, posting allowed, MODE READER sent and waited for
-    AbortedConnecting, // stopped while waiting for the connection: the run ends at once
-    NotConnected,      // network down, or No to the question after every third attempt
-    Refused,           // the log-on failed or posting is not allowed (message shown unless aborted)
-    Aborted            // stopped while waiting for the reply to MODE READER
-};
+} // namespace
 
 // Connects, logs on, waits for a greeting that allows posting and sends MODE READER.
 // `connection` keeps a certificate the user trusts during the run for the run's later
@@ -420,6 +385,8 @@ LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConne
     conv.wait(kReplyWait);
     return s.aborted ? LogOn::Aborted : LogOn::Ready;
 }
+
+namespace {
 
 // The run's first log-on. False when the run has ended there, each end cleaned up as it
 // requires.
@@ -528,6 +495,8 @@ ArrivalCounts checkCancelled(NntpConversation& conv, const ArrivalLedger& ledger
     return counts;
 }
 
+} // namespace
+
 // After the last post: the server is asked for every article it took; those it does not hold
 // go out again with new Message-IDs, up to `tries` rounds, and after a pause the server is
 // asked for those again. The NZB keeps the Message-IDs that arrived. Re-posts count in no total of the run.
@@ -602,7 +571,6 @@ ArrivalCounts checkArrival(NntpConversation& conv, ArrivalLedger& ledger, int tr
     settleMissing(s, ledger, missing, counts);
     return counts;
 }
-} // namespace
 
 QByteArray getGroup(NntpSession& s, GroupCursor& rs, int xPost)
 {
@@ -665,18 +633,18 @@ QString completionMessage(qint32 postCount)
            + QStringLiteral("After viewing the summary information, press close button when done");
 }
 
-void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths,
-             const std::function<void()>& summaryWritten)
+bool startRun(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths,
+              GroupCursor& rs, ServerConnection& connection)
 {
     NntpSession& s = conv.s;
     NntpDisplay& display = conv.display();
     EventPump& pump = conv.pump();
-    GroupCursor rs;
 
     s.passRequested = false;
     s.postingAllowed = false;
     s.postNews = true;
     s.failCount = 0;
+    s.groupsInFlight = 0;
     s.post.articleGroups = 1;
 
     display.showWindow();
@@ -688,15 +656,12 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
     display.setStatus(QStringLiteral("Connecting to host..."));
     pump.pump();
 
-    const int delay = settings.delaySeconds;
-
-    ServerConnection connection = settings.connection;
     conv.trustCertificate = [paths, serverID = settings.serverID](const QString& fingerprint,
                                                                   QString& error) {
         return ServerStatements::storeTrustedCertificate(paths, serverID, fingerprint, error);
     };
     if (!logOnForPosting(conv, settings, connection, rs))
-        return;
+        return false;
 
     display.addLogLine(QStringLiteral("Accessing RW Database..."));
     QString unreadable;
@@ -708,7 +673,7 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         closeConnection(s.postDB);
         s.postDB.clear();
         conv.failureCleanup();
-        return;
+        return false;
     }
 
     if (!setupAttachments(conv, settings) || !foldersStillServe(conv, settings)) {
@@ -721,15 +686,73 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         conv.ws().close();
         display.showWizard();
         display.closeWindow();
-        return;
+        return false;
     }
     setupSubjects(s, display, settings);
     setupBody(s, display, settings);
+    return true;
+}
+
+Post takeNextPost(NntpSession& s, const PostingSettings& settings, GroupCursor& rs,
+                  const MimeMarking& mime, const QByteArray& idDomain, QByteArray& groups)
+{
+    Post post;
+    post.fromLine = oneLine(getEmail(settings.email, settings.scrambleUserName)).toUtf8() + "\r\n";
+    groups = getGroup(s, rs, settings.crossPostLot);
+    // The names go out as the server listed them, on one line and without a NUL.
+    QByteArray names = groups.trimmed();
+    post.newsgroups =
+        names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ').replace('\0', ' ')
+        + "\r\n";
+    post.subject = oneLine(getSubject(s));
+    const MimeMarking::Body body = mime.body(getBody(s));
+    post.body = body.text + "\r\n";
+    post.mimeLines = body.headerLines;
+    post.messageIdDomain = idDomain;
+    return post;
+}
+
+void endRun(NntpConversation& conv, GroupCursor& rs, const QString& stopped,
+            std::optional<ArrivalCounts> arrival, const std::function<void()>& summaryWritten)
+{
+    NntpSession& s = conv.s;
+    NntpDisplay& display = conv.display();
+    s.inPostLoop = false;
+    s.post.inExchange = false;
+    s.post.articleGroups = 1;
+    s.groupsInFlight = 0;
+    display.setCancelCaption(QStringLiteral("&Close"));
+    if (!s.aborted && stopped.isEmpty())
+        conv.prompter().info(kTitle, completionMessage(s.postCount));
+    display.maximise();
+    for (const QString& line : summaryLines(s.postCount, s.failCount, arrival))
+        display.addLogLine(line);
+    display.setTitle(QStringLiteral("Posting Summary"));
+    if (summaryWritten)
+        summaryWritten();
+    finalCleanup(conv, rs);
+}
+
+void doPosts(NntpConversation& conv, const PostingSettings& settings, const ProgramPaths& paths,
+             const std::function<void()>& summaryWritten)
+{
+    NntpSession& s = conv.s;
+    NntpDisplay& display = conv.display();
+    EventPump& pump = conv.pump();
+    GroupCursor rs;
+    ServerConnection connection = settings.connection;
+    if (!startRun(conv, settings, paths, rs, connection))
+        return;
     MimeMarking mime(settings);
     mime.reportLongLines(s.content.bodies, display);
     pump.pump();
     display.setStatus(QStringLiteral("Posting Articles..."));
+    if (settings.connections > 1) {
+        postOverConnections(conv, settings, rs, connection, mime, summaryWritten);
+        return;
+    }
 
+    const int delay = settings.delaySeconds;
     const bool withAttachments = s.attachments.haveAttachments && s.attachments.attachOptionSet;
     // The domain of the run's Message-IDs; empty when its articles carry none.
     const QByteArray idDomain =
@@ -761,24 +784,12 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         }
         // A writer a post: one that stalled goes with the connection it stalled on.
         ArticleWriter out(conv, settings.timeout);
-        Post post;
-        post.fromLine =
-            oneLine(getEmail(settings.email, settings.scrambleUserName)).toUtf8() + "\r\n";
         const qint32 countBefore = s.postCount;
-        const QByteArray groups = getGroup(s, rs, settings.crossPostLot);
+        QByteArray groups;
+        Post post = takeNextPost(s, settings, rs, mime, idDomain, groups);
         if (display.logLineCount() > 999)
             display.clearLog();
         display.addLogLine(QStringLiteral("Posting to : ") + groupLineText(groups));
-        // The names go out as the server listed them, on one line and without a NUL.
-        QByteArray names = groups.trimmed();
-        post.newsgroups =
-            names.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ').replace('\0', ' ')
-            + "\r\n";
-        post.subject = oneLine(getSubject(s));
-        const MimeMarking::Body body = mime.body(getBody(s));
-        post.body = body.text + "\r\n";
-        post.mimeLines = body.headerLines;
-        post.messageIdDomain = idDomain;
         ++s.postCount;
         s.post.articleGroups = s.postCount - countBefore;
         s.post.postFailed = false;
@@ -821,18 +832,5 @@ void doPosts(NntpConversation& conv, const PostingSettings& settings, const Prog
         s.post.inExchange = false;
         arrival = checkArrival(conv, *ledger, settings.checkTries, idDomain, settings.timeout);
     }
-
-    s.inPostLoop = false;
-    s.post.inExchange = false;
-    s.post.articleGroups = 1;
-    display.setCancelCaption(QStringLiteral("&Close"));
-    if (!s.aborted && stopped.isEmpty())
-        conv.prompter().info(kTitle, completionMessage(s.postCount));
-    display.maximise();
-    for (const QString& line : summaryLines(s.postCount, s.failCount, arrival))
-        display.addLogLine(line);
-    display.setTitle(QStringLiteral("Posting Summary"));
-    if (summaryWritten)
-        summaryWritten();
-    finalCleanup(conv, rs);
+    endRun(conv, rs, stopped, arrival, summaryWritten);
 }

@@ -1,0 +1,135 @@
+#include "engine/PooledConnection.h"
+
+#include "common/Clock.h"
+#include "engine/ArticleWriter.h"
+#include "engine/NntpConversation.h"
+
+PooledConnection::PooledConnection(int number, NntpConversation& conv, int replyWaitSeconds,
+                                   int stallSeconds)
+    : number_(number), conv_(conv), replyWaitMs_(qint64(replyWaitSeconds) * 1000),
+      stallMs_(qint64(stallSeconds) * 1000)
+{
+}
+
+void PooledConnection::setOpen(bool open)
+{
+    state_ = open ? State::Idle : State::Closed;
+    text_.reset();
+}
+
+void PooledConnection::begin(TextMaker makeText, const QByteArray& messageId,
+                             std::function<void()> postAnswered)
+{
+    NntpSession& s = conv_.s;
+    makeText_ = std::move(makeText);
+    messageId_ = messageId;
+    postAnswered_ = std::move(postAnswered);
+    failingReplySeen_ = false;
+    textWritten_ = 0;
+    // The reply handler marks a failing reply in the session; the pool counts the post's
+    // failures itself, once per post however many connections carry it, so nothing is added to
+    // this session's count.
+    s.post.inExchange = true;
+    s.post.postFailed = false;
+    s.post.articleGroups = 0;
+    s.post.articleWanted = false;
+    s.post.articleAnswered = false;
+    s.post.replyFailed = false;
+    s.replyReceived = false;
+    conv_.send("POST \r\n");
+    bytesSent_ += 7;
+    state_ = State::AwaitingPost;
+    deadlineMs_ = conv_.clock().nowMs() + replyWaitMs_;
+}
+
+std::optional<PooledConnection::Outcome> PooledConnection::finish(Outcome outcome)
+{
+    NntpSession& s = conv_.s;
+    failingReplySeen_ = s.post.postFailed;
+    s.post.inExchange = false;
+    text_.reset();
+    piece_.clear();
+    if (state_ == State::AwaitingPost && postAnswered_)
+        postAnswered_();
+    const bool usable = outcome == Outcome::Accepted || outcome == Outcome::Refused;
+    state_ = usable ? State::Idle : State::Closed;
+    return outcome;
+}
+
+void PooledConnection::takeTextRequest()
+{
+    if (postAnswered_)
+        postAnswered_();
+    postAnswered_ = {};
+    text_ = std::make_unique<ArticleStream>();
+    makeText_(*text_, messageId_);
+    state_ = State::SendingText;
+    lastUnsent_ = conv_.ws().bytesToWrite();
+    lastTakenMs_ = conv_.clock().nowMs();
+}
+
+void PooledConnection::sendText()
+{
+    QTcpSocket& socket = conv_.ws();
+    const qint64 now = conv_.clock().nowMs();
+    qint64 unsent = socket.bytesToWrite();
+    // The time runs from the last byte the socket took.
+    if (unsent < lastUnsent_)
+        lastTakenMs_ = now;
+    while (unsent <= ArticleWriter::kMaxUnsent) {
+        piece_.clear();
+        if (!text_->next(piece_)) {
+            textWritten_ = text_->written();
+            text_.reset();
+            state_ = State::AwaitingEnd;
+            deadlineMs_ = now + replyWaitMs_;
+            break;
+        }
+        conv_.send(piece_);
+        bytesSent_ += piece_.size();
+        unsent = socket.bytesToWrite();
+        lastTakenMs_ = now;
+    }
+    lastUnsent_ = unsent;
+}
+
+std::optional<PooledConnection::Outcome> PooledConnection::step()
+{
+    NntpSession& s = conv_.s;
+    switch (state_) {
+    case State::Closed:
+    case State::Idle:
+        return std::nullopt;
+    case State::AwaitingPost:
+        if (s.replyReceived) {
+            if (!s.post.articleWanted)
+                return finish(Outcome::Refused);
+            takeTextRequest();
+            break;
+        }
+        if (!conv_.isConnected())
+            return finish(Outcome::Lost);
+        if (conv_.clock().nowMs() >= deadlineMs_)
+            return finish(Outcome::Missing);
+        return std::nullopt;
+    case State::SendingText:
+    case State::AwaitingEnd:
+        break;
+    }
+    if (!conv_.isConnected())
+        return finish(Outcome::Lost);
+    if (state_ == State::SendingText) {
+        sendText();
+        if (state_ == State::SendingText) {
+            if (conv_.clock().nowMs() - lastTakenMs_ >= stallMs_)
+                return finish(Outcome::Stalled);
+            return std::nullopt;
+        }
+    }
+    // An answer that came while the text was still going out ends the exchange now.
+    if (s.post.articleAnswered)
+        return finish(s.post.replyFailed ? Outcome::Refused : Outcome::Accepted);
+    if (conv_.clock().nowMs() >= deadlineMs_)
+        return finish(Outcome::Missing);
+    return std::nullopt;
+}
