@@ -1,0 +1,157 @@
+// Runs over several connections to a real INN on 127.0.0.1, on the real steady clock: the
+// articles they store equal, post by post, those of the same run over one connection; every
+// article is stored once; the counts equal what the server holds; the log marks each post's
+// lines with its connection.
+#include "engine/PostingRun.h"
+
+#include "InnServer.h"
+#include "PostingFixture.h"
+#include "SpoolArticle.h"
+#include "TestFiles.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kPostDB = QStringLiteral("rwPostDB");
+
+// An article as the poster made it: its headers less those the server adds or that differ
+// from run to run (the Message-ID is new for every article), and its body.
+QByteArray madeByThePoster(const QByteArray& article)
+{
+    return "From: " + headerOf(article, "From") + "\r\nSubject: " + subjectOf(article)
+           + "\r\n\r\n" + bodyOf(article);
+}
+
+QList<QByteArray> storedAsMade(const InnServer& inn, const QString& group)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& article : inn.articles(group))
+        out << madeByThePoster(article);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+class TstPostingPoolInn : public QObject {
+    Q_OBJECT
+    InnServer inn_;
+    static constexpr int kPosts = 200;
+
+    static QStringList groups(const QString& row, char run)
+    {
+        return PostingFixture::groupNames(kPosts, "rw.pool." + row + "." + QLatin1Char(run));
+    }
+
+    // One run over `connections` into its own groups.
+    void run(PostingFixture& f, const QString& row, char which, int connections,
+             const QString& attachments, bool yenc, bool check)
+    {
+        QVERIFY(f.makeDatabase(groups(row, which)));
+        f.settings.connection.port = inn_.port();
+        f.settings.connections = connections;
+        f.settings.subjectList = {"First", "Second", "Third"};
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = attachments;
+        f.settings.attachmentsPerPostChoice = 2;
+        f.settings.binaryAttachments = true;
+        f.settings.yencAttachments = yenc;
+        f.settings.yencPartSize = 3000;
+        f.settings.checkArrival = check;
+        doPosts(f.conv, f.settings, f.dir.paths());
+        closeConnection(kPostDB);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStringList all;
+        for (const QString& row : {"uu", "yenc", "check"})
+            all << groups(row, 'a') << groups(row, 'b');
+        QVERIFY2(inn_.start(InnServer::Mode::Open, all), qPrintable(inn_.error()));
+    }
+    void cleanupTestCase() { inn_.stop(); }
+
+    void fourConnectionsStoreWhatOneStores_data()
+    {
+        QTest::addColumn<bool>("yenc");
+        QTest::addColumn<bool>("check");
+        QTest::addColumn<int>("perPost"); // articles of each post
+        QTest::newRow("uu") << false << false << 3;
+        // Three files of 1, 2 and 4 parts of 3,000 bytes: every post carries two of them.
+        QTest::newRow("yenc") << true << false << 0;
+        QTest::newRow("check") << true << true << 0;
+    }
+    void fourConnectionsStoreWhatOneStores()
+    {
+        QFETCH(bool, yenc);
+        QFETCH(bool, check);
+        QFETCH(int, perPost);
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(2000, 1)));
+        QVERIFY(writeFile(att.path() + "/b.bin", randomBytes(5000, 2)));
+        QVERIFY(writeFile(att.path() + "/c.bin", randomBytes(11000, 3)));
+
+        PostingFixture one(0);
+        run(one, row, 'a', 1, att.path(), yenc, check);
+        QCOMPARE(one.conv.s.postCount, kPosts);
+        QCOMPARE(one.conv.s.failCount, 0);
+
+        PostingFixture four(0);
+        run(four, row, 'b', 4, att.path(), yenc, check);
+        QCOMPARE(four.conv.s.postCount, kPosts);
+        QCOMPARE(four.conv.s.failCount, 0);
+        QVERIFY(four.display.log.contains("   Total Posting Successes : 200"));
+        if (check) {
+            QVERIFY(four.display.log.contains("   Re-posted: 0"));
+            QVERIFY(four.display.log.contains("   Still missing: 0"));
+        }
+
+        // Post by post, the same articles, each once.
+        const QStringList a = groups(row, 'a'), b = groups(row, 'b');
+        qsizetype articles = 0;
+        for (int i = 0; i < kPosts; ++i) {
+            const QList<QByteArray> expected = storedAsMade(inn_, a[i]);
+            const QList<QByteArray> stored = storedAsMade(inn_, b[i]);
+            if (perPost)
+                QCOMPARE(stored.size(), perPost);
+            QVERIFY2(stored == expected, qPrintable(b[i]));
+            articles += stored.size();
+        }
+        QVERIFY(articles >= 3 * kPosts);
+
+        // Every line of a post names its connection, and all four carried posts.
+        const QStringList posting = four.display.log.filter("Posting to : ");
+        QCOMPARE(posting.size(), kPosts);
+        static const QRegularExpression marked("^\\[[1-4]\\] Posting to : ");
+        for (const QString& line : posting)
+            QVERIFY2(marked.match(line).hasMatch(), qPrintable(line));
+        for (int k = 1; k <= 4; ++k)
+            QVERIFY(!four.display.log.filter(QStringLiteral("[%1] ").arg(k)).isEmpty());
+        QCOMPARE(four.display.log.filter("    Subject: ").size(), kPosts);
+
+        // The NZB's parts are the articles the server holds.
+        if (yenc) {
+            QSet<QByteArray> held;
+            for (const QString& g : b)
+                for (const QByteArray& article : inn_.articles(g))
+                    held << headerOf(article, "Message-ID");
+            qsizetype segments = 0;
+            for (const PostedFile& file : four.conv.s.attachments.postedFiles)
+                for (const PostedSegment& segment : file.segments) {
+                    QVERIFY(segment.accepted);
+                    QVERIFY(held.contains(segment.messageId));
+                    QVERIFY(segment.bytes > 0);
+                    ++segments;
+                }
+            QCOMPARE(segments, articles - kPosts);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPostingPoolInn)
+#include "tst_postingpool_inn.moc"
