@@ -55,6 +55,9 @@ int openFileCount()
 }
 
 const QByteArray kInnGreeting = "InterNetNews NNRP server";
+const QByteArray kArticle = "From: relay@example.com\r\nNewsgroups: relay.two\r\n"
+                            "Subject: through the relay\r\n\r\n"
+                            + QByteArray(76, 'x') + "\r\n" + QByteArray(76, 'y') + "\r\n.\r\n";
 } // namespace
 
 class TestNntpRelay : public QObject {
@@ -157,23 +160,34 @@ private slots:
         QCOMPARE(relay.mostOpen(), 2);
     }
 
-    // The second connection is cut 100 bytes into its first article: the client sees the
-    // connection end, INN stores nothing of it; the first connection and a later one post whole
-    // articles.
+    // The second connection is cut after the bytes given from its first 340 reply on: the
+    // client sees the connection end without a reply, and INN stores an article only when the
+    // cut came after its last byte. The first connection and a later one post whole articles.
+    void cutsAConnectionMidArticle_data()
+    {
+        QTest::addColumn<qint64>("cutBytes");
+        QTest::addColumn<int>("posts");    // POSTs on the connection cut, the last one cut
+        QTest::addColumn<int>("storedCut"); // articles INN stores from it
+        const qint64 size = kArticle.size();
+        QTest::newRow("100 bytes in") << qint64(100) << 1 << 0;
+        QTest::newRow("one byte short of the end") << size - 1 << 1 << 0;
+        QTest::newRow("at the end, the reply lost") << size << 1 << 1;
+        // The next POST command's 6 bytes count too.
+        QTest::newRow("in the second article") << size + 6 + 100 << 2 << 1;
+    }
     void cutsAConnectionMidArticle()
     {
+        QFETCH(qint64, cutBytes);
+        QFETCH(int, posts);
+        QFETCH(int, storedCut);
+        const qsizetype before = inn.articles("relay.two").size();
         NntpRelay relay(inn.port());
-        relay.cutConnection(2, 100);
-        const QByteArray article = "From: relay@example.com\r\nNewsgroups: relay.two\r\n"
-                                   "Subject: through the relay\r\n\r\n"
-                                   + QByteArray(76, 'x') + "\r\n" + QByteArray(76, 'y')
-                                   + "\r\n.\r\n";
-        QVERIFY(article.size() > 200);
+        relay.cutConnection(2, cutBytes);
         const auto post = [&](QTcpSocket& s) {
             s.write("POST\r\n");
             if (!readLine(s).startsWith("340"))
                 return QByteArray("no 340");
-            s.write(article);
+            s.write(kArticle);
             return readLine(s);
         };
 
@@ -185,20 +199,23 @@ private slots:
         // Commands before the article are not counted.
         cut->write("MODE READER\r\n");
         QVERIFY(readLine(*cut).contains(kInnGreeting));
-        QVERIFY(!relay.cutDone());
         QVERIFY(post(*whole).startsWith("240"));
 
-        QVERIFY(post(*cut).isEmpty());
+        for (int i = 1; i < posts; ++i)
+            QVERIFY(post(*cut).startsWith("240"));
+        QVERIFY(!relay.cutDone());
+        QCOMPARE(post(*cut), QByteArray());
         QVERIFY(closedByPeer(*cut));
         QVERIFY(relay.cutDone());
         QVERIFY(waitUntil([&] { return relay.openNow() == 1; }));
-        QCOMPARE(inn.articles("relay.two").size(), 1);
 
         auto again = connectTo(relay.port());
         QVERIFY(again);
         QVERIFY(readLine(*again).contains(kInnGreeting));
         QVERIFY(post(*again).startsWith("240"));
-        QCOMPARE(inn.articles("relay.two").size(), 2);
+        const qsizetype expected = before + 2 + storedCut;
+        QVERIFY(waitUntil([&] { return inn.articles("relay.two").size() >= expected; }));
+        QCOMPARE(inn.articles("relay.two").size(), expected);
         QCOMPARE(relay.accepted(), 3);
     }
 
