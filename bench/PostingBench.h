@@ -89,10 +89,13 @@ struct BenchProgram {
     ServerWork work{ws, prompter, pump, clock, dir.paths()};
 };
 
-// A run to list 1 of server 1 on 127.0.0.1: one subject, this body, no delay.
-inline PostingSettings benchSettings(const ServerConnection& connection, const QByteArray& body)
+// A run to list 1 of server 1 on 127.0.0.1: one subject, this body, no delay, over this many
+// connections.
+inline PostingSettings benchSettings(const ServerConnection& connection, const QByteArray& body,
+                                     int connections = 1)
 {
     PostingSettings settings;
+    settings.connections = connections;
     settings.connection = connection;
     settings.host = QStringLiteral("127.0.0.1");
     settings.email = QStringLiteral("program@example.com");
@@ -115,7 +118,7 @@ struct ProgramRun {
 // One posting run as the user runs it: the real progress window, shown, on the real clock.
 inline ProgramRun programRun(const ServerConnection& connection, const QStringList& groups,
                              const QByteArray& body,
-                             const QList<QSslCertificate>& authorities = {})
+                             const QList<QSslCertificate>& authorities = {}, int connections = 1)
 {
     BenchProgram program(groups);
     ScriptedPrompter& prompter = program.prompter;
@@ -123,7 +126,7 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     frmWS& ws = program.ws;
     ServerWork& work = program.work;
     work.conversation().addCaCertificates(authorities);
-    const PostingSettings settings = benchSettings(connection, body);
+    const PostingSettings settings = benchSettings(connection, body, connections);
 
     // The loop's time: from the pump after the set-up of the bodies (when the window takes the
     // line "Loading Bodies..." in) to the completion message.
