@@ -318,7 +318,7 @@ void ConnectionPool::open(PoolSlot& slot)
     runDisplay_.addLogLine(QStringLiteral("WARNING [FEWER CONNECTIONS]: the server refused "
                                           "connection ")
                            + QString::number(slot.link->number())
-                           + (held.isEmpty() ? QString() : QStringLiteral(" (") + oneLine(held)
+                           + (held.isEmpty() ? QString() : QStringLiteral(" (") + oneLine(held).trimmed()
                                                                + QLatin1Char(')'))
                            + QStringLiteral("; posting goes on over ") + QString::number(inUse)
                            + QStringLiteral(" of ") + QString::number(settings_.connections)

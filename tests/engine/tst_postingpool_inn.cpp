@@ -5,6 +5,7 @@
 #include "engine/PostingRun.h"
 
 #include "InnServer.h"
+#include "NntpRelay.h"
 #include "PostingFixture.h"
 #include "SpoolArticle.h"
 #include "TestFiles.h"
@@ -39,6 +40,7 @@ QList<QByteArray> storedAsMade(const InnServer& inn, const QString& group)
 class TstPostingPoolInn : public QObject {
     Q_OBJECT
     InnServer inn_;
+    InnServer innAuth_; // asks for a user name and password
     static constexpr int kPosts = 200;
 
     static QStringList groups(const QString& row, char run)
@@ -71,9 +73,102 @@ private slots:
         QStringList all;
         for (const QString& row : {"uu", "yenc", "check"})
             all << groups(row, 'a') << groups(row, 'b');
+        all << PostingFixture::groupNames(40, "rw.pool.cut.g");
+        QStringList limited;
+        for (const QString& row : {"400", "502", "481"})
+            limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
+        all << limited;
         QVERIFY2(inn_.start(InnServer::Mode::Open, all), qPrintable(inn_.error()));
+        QVERIFY2(innAuth_.start(InnServer::Mode::Auth, limited), qPrintable(innAuth_.error()));
     }
-    void cleanupTestCase() { inn_.stop(); }
+    void cleanupTestCase()
+    {
+        inn_.stop();
+        innAuth_.stop();
+    }
+
+    // The relay cuts the second connection in the middle of an article: that post fails in its
+    // group, its articles not yet handed out are dropped, the connection is made afresh, and
+    // every other post is stored whole. The counts are what the server holds.
+    void aConnectionCutMidArticleConnectsAgain()
+    {
+        NntpRelay relay(inn_.port());
+        QVERIFY(relay.port());
+        relay.cutConnection(2, 1500);
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(6000, 4)));
+        QVERIFY(writeFile(att.path() + "/b.bin", randomBytes(7000, 5)));
+        const QStringList names = PostingFixture::groupNames(40, "rw.pool.cut.g");
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(names));
+        f.settings.connection.port = relay.port();
+        f.settings.connections = 4;
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = att.path();
+        f.settings.attachmentsPerPostChoice = 2;
+        doPosts(f.conv, f.settings, f.dir.paths());
+        closeConnection(kPostDB);
+
+        QVERIFY(relay.cutDone());
+        QCOMPARE(relay.accepted(), 5);
+        QCOMPARE(f.display.log.filter(QRegularExpression(
+                                          "^\\[2\\] WARNING \\[NO REPLY\\]: the connection closed"))
+                     .size(),
+                 1);
+        QCOMPARE(f.display.log.filter(QRegularExpression("^\\[2\\] WARNING \\[CONNECTING AGAIN\\]"))
+                     .size(),
+                 1);
+        int whole = 0;
+        for (const QString& g : names)
+            whole += inn_.articles(g).size() == 3;
+        QCOMPARE(f.conv.s.postCount, 40);
+        QCOMPARE(f.conv.s.failCount, 1);
+        QCOMPARE(whole, 39);
+        QVERIFY(f.display.log.contains("   Total Posting Successes : 39"));
+    }
+
+    // A provider that gives the account two connections: the run asks for four, says once that
+    // it has fewer, shows no message for the refused ones, and posts everything over two.
+    void aServerThatTakesTwo_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("400") << int(NntpRelay::Refusal::Greeting400);
+        QTest::newRow("502") << int(NntpRelay::Refusal::Greeting502);
+        QTest::newRow("481") << int(NntpRelay::Refusal::AuthPass481);
+    }
+    void aServerThatTakesTwo()
+    {
+        QFETCH(int, refusal);
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        const bool auth = refusal == int(NntpRelay::Refusal::AuthPass481);
+        NntpRelay relay(auth ? innAuth_.port() : inn_.port());
+        QVERIFY(relay.port());
+        relay.limitConnections(2, NntpRelay::Refusal(refusal));
+        const QStringList names = PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(names));
+        f.settings.connection.port = relay.port();
+        f.settings.connections = 4;
+        if (auth) {
+            f.settings.user = "tester";
+            f.settings.pass = "secret";
+        }
+        doPosts(f.conv, f.settings, f.dir.paths());
+        closeConnection(kPostDB);
+
+        QCOMPARE(relay.mostOpen(), 2);
+        QCOMPARE(relay.refused(), 1); // no more are tried after the first refusal
+        QCOMPARE(f.display.log.filter("WARNING [FEWER CONNECTIONS]").size(), 1);
+        QVERIFY2(f.prompter.calls.size() == 1, qPrintable(f.prompter.texts("info").join('|')));
+        QVERIFY(f.prompter.texts("info").value(0).startsWith("Posting complete!"));
+        QCOMPARE(f.conv.s.postCount, 30);
+        QCOMPARE(f.conv.s.failCount, 0);
+        const InnServer& inn = auth ? innAuth_ : inn_;
+        for (const QString& g : names)
+            QCOMPARE(inn.articles(g).size(), 1);
+        QVERIFY(f.display.log.filter(QRegularExpression("^\\[[34]\\] Posting to")).isEmpty());
+        QVERIFY(!f.display.log.filter(QRegularExpression("^\\[2\\] Posting to")).isEmpty());
+    }
 
     void fourConnectionsStoreWhatOneStores_data()
     {
