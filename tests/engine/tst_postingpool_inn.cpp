@@ -10,6 +10,7 @@
 #include "SpoolArticle.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,7 +74,8 @@ private slots:
         QStringList all;
         for (const QString& row : {"uu", "yenc", "check"})
             all << groups(row, 'a') << groups(row, 'b');
-        all << PostingFixture::groupNames(40, "rw.pool.cut.g");
+        all << PostingFixture::groupNames(40, "rw.pool.cut.g")
+            << PostingFixture::groupNames(4, "rw.pool.delay.g");
         QStringList limited;
         for (const QString& row : {"400", "502", "481"})
             limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
@@ -125,6 +127,38 @@ private slots:
         QCOMPARE(f.conv.s.failCount, 1);
         QCOMPARE(whole, 39);
         QVERIFY(f.display.log.contains("   Total Posting Successes : 39"));
+    }
+
+    // With a delay, consecutive posts start at least the delay apart however many connections
+    // are free, so the user's pace holds; the articles of one post do not wait.
+    void postsStartTheDelayApart()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(3000, 6)));
+        const QStringList names = PostingFixture::groupNames(4, "rw.pool.delay.g");
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(names));
+        f.settings.connection.port = inn_.port();
+        f.settings.connections = 4;
+        f.settings.delaySeconds = 1;
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = att.path();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> starts;
+        f.display.onLogLine = [&](const QString& line) {
+            if (line.contains("] Posting to : "))
+                starts << clock.elapsed();
+        };
+        doPosts(f.conv, f.settings, f.dir.paths());
+        closeConnection(kPostDB);
+        QCOMPARE(f.conv.s.failCount, 0);
+        QCOMPARE(starts.size(), 4);
+        for (int i = 1; i < 4; ++i)
+            QVERIFY2(starts[i] - starts[i - 1] >= 1000 && starts[i] - starts[i - 1] < 2000,
+                     qPrintable(QString::number(starts[i] - starts[i - 1])));
+        for (const QString& g : names)
+            QCOMPARE(inn_.articles(g).size(), 2);
     }
 
     // A provider that gives the account two connections: the run asks for four, says once that
