@@ -20,6 +20,8 @@
 #include <cstdio>
 
 namespace {
+constexpr std::chrono::milliseconds kDelay(15); // each way
+
 QStringList benchGroups(const char* prefix, int n)
 {
     QStringList groups;
@@ -67,19 +69,24 @@ Figures program(quint16 port, const QStringList& groups, int connections)
     return {run.attempts - run.failures, run.seconds, run.cpuSeconds};
 }
 
-// Over the relay: raw 1, raw 8, doPosts 1, doPosts 8; returns doPosts 8 / doPosts 1.
-double overTheRelay(quint16 port, int round, const QStringList& raw1, const QStringList& raw8,
-                    const QStringList& program1, const QStringList& program8)
+// Over the relay: raw 1, raw 8, doPosts 1, doPosts 8 (on a relay of its own, which counts the
+// connections it used at once); returns doPosts 8 / doPosts 1.
+double overTheRelay(const NntpRelay& relay, quint16 innPort, int round, const QStringList& raw1,
+                    const QStringList& raw8, const QStringList& program1,
+                    const QStringList& program8)
 {
-    const Figures r1 = raw(port, raw1, 1), r8 = raw(port, raw8, 8);
-    const Figures p1 = program(port, program1, 1), p8 = program(port, program8, 8);
+    const Figures r1 = raw(relay.port(), raw1, 1), r8 = raw(relay.port(), raw8, 8);
+    const Figures p1 = program(relay.port(), program1, 1);
+    NntpRelay own(innPort, kDelay);
+    const Figures p8 = program(own.port(), program8, 8);
     std::printf("relay round %d: raw 1 connection %d in %.3f s = %.1f/s; raw 8 %d in %.3f s = "
                 "%.1f/s (%.2fx raw 1); doPosts 1 connection %d in %.3f s = %.1f/s (%.3f of raw "
-                "1); doPosts 8 %d in %.3f s = %.1f/s (%.3f of raw 8) -> doPosts 8 / doPosts 1 = "
-                "%.2fx (goal >= 7x)\n",
+                "1); doPosts 8 (%d at most at once) %d in %.3f s = %.1f/s (%.3f of raw 8) -> "
+                "doPosts 8 / doPosts 1 = %.2fx (goal >= 7x)\n",
                 round, r1.stored, r1.seconds, r1.rate(), r8.stored, r8.seconds, r8.rate(),
                 r8.rate() / r1.rate(), p1.stored, p1.seconds, p1.rate(), p1.rate() / r1.rate(),
-                p8.stored, p8.seconds, p8.rate(), p8.rate() / r8.rate(), p8.rate() / p1.rate());
+                own.mostOpen(), p8.stored, p8.seconds, p8.rate(), p8.rate() / r8.rate(),
+                p8.rate() / p1.rate());
     return p8.rate() / p1.rate();
 }
 
@@ -132,20 +139,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "INN did not start: %s\n", qPrintable(inn.error()));
         return 1;
     }
-    NntpRelay relay(inn.port(), std::chrono::milliseconds(15));
+    NntpRelay relay(inn.port(), kDelay);
     if (relay.port() == 0) {
         std::fprintf(stderr, "the relay did not start\n");
         return 1;
     }
-    std::printf("== %d small articles a client, %d rounds, over a relay of 15 ms each way (round "
-                "trip %.2f ms); load average %s\n",
-                n, rounds, roundTripMs(relay.port()), qPrintable(loadAverage()));
+    std::printf("== %d small articles a client, %d rounds, over a relay of %lld ms each way "
+                "(round trip %.2f ms); load average %s\n",
+                n, rounds, static_cast<long long>(kDelay.count()), roundTripMs(relay.port()),
+                qPrintable(loadAverage()));
     QList<double> eightToOne;
     for (int round = 1; round <= rounds; ++round)
-        eightToOne << overTheRelay(relay.port(), round, raw1, raw8, program1, program8);
+        eightToOne << overTheRelay(relay, inn.port(), round, raw1, raw8, program1, program8);
     std::printf("relay, median of the rounds: doPosts 8 connections / doPosts 1 = %.2fx (goal >= "
-                "7x); the most connections the relay saw at once: %d; load average %s\n",
-                median(eightToOne), relay.mostOpen(), qPrintable(loadAverage()));
+                "7x); load average %s\n",
+                median(eightToOne), qPrintable(loadAverage()));
 
     std::printf("== %d small articles a client on loopback (no relay), %d rounds\n", loopbackN,
                 rounds);
