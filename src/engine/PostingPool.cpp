@@ -25,7 +25,8 @@
 
 namespace {
 
-// The progress window's figures are brought up to date at most this often.
+// The progress window's figures and status caption are brought up to date at most this often
+// (hundreds of articles a second would otherwise repaint it for each).
 constexpr qint64 kProgressIntervalMs = 200;
 
 // One post of the run and how its articles went.
@@ -135,6 +136,7 @@ private:
     qint64 nextPostMs_ = 0;
     qint64 lastProgressMs_ = -1;
     bool stepping_ = false;
+    bool opening_ = false; // a connection is logging on: the loop waits in its log-on
     bool extrasRefused_ = false; // the server took no more connections: none more are tried
     QObject signals_; // the sockets' signals reach the pool through this, for its lifetime
 };
@@ -157,10 +159,15 @@ std::unique_ptr<PoolSlot> ConnectionPool::makeSlot(int number)
     s.inPostLoop = true;
     slot->link =
         std::make_unique<PooledConnection>(number, *c, kReplyWait, settings_.timeout);
-    // An answer or room in the socket moves the work on at once, also while another connection
-    // logs on.
-    QObject::connect(&c->ws(), &QIODevice::readyRead, &signals_, [this] { stepAll(); });
-    QObject::connect(&c->ws(), &QIODevice::bytesWritten, &signals_, [this] { stepAll(); });
+    // While a connection logs on, the run's loop waits in that log-on: an answer or room in
+    // another socket then moves the work on at once. Otherwise the loop steps every connection
+    // after each wake-up anyway.
+    const auto stepWhileOpening = [this] {
+        if (opening_)
+            stepAll();
+    };
+    QObject::connect(&c->ws(), &QIODevice::readyRead, &signals_, stepWhileOpening);
+    QObject::connect(&c->ws(), &QIODevice::bytesWritten, &signals_, stepWhileOpening);
     return slot;
 }
 
@@ -291,7 +298,9 @@ void ConnectionPool::open(PoolSlot& slot)
     cs.partialReply.clear();
     cs.discardingLongReply = false;
     cs.post.inExchange = false;
+    opening_ = true;
     const LogOn result = logOn(c, settings_, connection_);
+    opening_ = false;
     const QString held = slot.prompter ? slot.prompter->heldText() : QString();
     if (slot.prompter)
         slot.prompter->hold(false);
@@ -434,7 +443,6 @@ void ConnectionPool::settle(PoolSlot& slot, PooledConnection::Outcome outcome)
         slot.reconnect = true;
     }
     endArticleOf(article.post);
-    runDisplay_.setStatus(postedCaption(s, rs_.rows.size()));
     showProgress(false);
 }
 
@@ -595,6 +603,7 @@ void ConnectionPool::showProgress(bool now)
     if (!now && lastProgressMs_ >= 0 && t - lastProgressMs_ < kProgressIntervalMs)
         return;
     lastProgressMs_ = t;
+    runDisplay_.setStatus(postedCaption(conv_.s, rs_.rows.size()));
     RunProgress progress;
     progress.postsDone = postsSettled_;
     progress.postsTotal = postsTotal_;
