@@ -170,6 +170,27 @@ class TestStoreOpening : public QObject {
             QVERIFY2(columns.count(QLatin1String(column)) == 1, column);
     }
 
+    // Makes the file from `schemaFile` and opens it as the program does while another
+    // connection holds it locked, with a server row waiting in its transaction: it opens without
+    // a word and keeps its layout number `layout`. The row is committed afterwards.
+    void openWhileLocked(const QString& schemaFile, int layout)
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, schemaFile));
+        {
+            QSqlDatabase other = openConnection(path, QStringLiteral("other"));
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(lock.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')")));
+
+            QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+            QVERIFY(prompter_.calls.isEmpty());
+            QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), layout);
+            QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+        }
+        closeConnection(QStringLiteral("other"));
+    }
+
 private slots:
     void init()
     {
@@ -744,21 +765,9 @@ private slots:
     // edited or a new server is saved all the same. The next start upgrades it.
     void lockedFourthLayoutStillSavesServers()
     {
-        const QString path = paths().databaseFile();
-        QVERIFY(makeLayoutFile(path, QStringLiteral("rw-layout-3.sql")));
-        QSqlDatabase other = openConnection(path, QStringLiteral("other"));
-        QSqlQuery lock(other);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(lock.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')")));
-
-        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
-        QVERIFY(prompter_.calls.isEmpty());
-        QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), 3);
-        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
-        lock.finish();
-        other = QSqlDatabase();
-        closeConnection(QStringLiteral("other"));
-
+        openWhileLocked(QStringLiteral("rw-layout-3.sql"), 3);
+        if (QTest::currentTestFailed())
+            return;
         PasswordVault vault(paths());
         QSqlDatabase main = QSqlDatabase::database(kMain);
         ServerRow row;
@@ -891,19 +900,9 @@ private slots:
     // waits for the next start, and the file stays as it was.
     void upgradeWaitsForALockedFile()
     {
-        const QString path = paths().databaseFile();
-        QVERIFY(makeFirstLayoutFile(path));
-        QSqlDatabase other = openConnection(path, QStringLiteral("other"));
-        QSqlQuery lock(other);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(lock.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')")));
-
-        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
-        QVERIFY(prompter_.calls.isEmpty());
-        QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), 0);
-
-        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
-        lock.finish();
+        openWhileLocked(QStringLiteral("rw-layout-0.sql"), 0);
+        if (QTest::currentTestFailed())
+            return;
         // Until the upgrade its servers are read as reached on port 119 in the clear.
         PasswordVault vault(paths());
         ServerRow row;
@@ -913,8 +912,6 @@ private slots:
         QCOMPARE(row.description, QStringLiteral("x"));
         QCOMPARE(row.port, 119);
         QCOMPARE(row.security, QStringLiteral("None"));
-        other = QSqlDatabase();
-        closeConnection(QStringLiteral("other"));
         closeConnection(kMain);
         QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
         QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), kLayoutVersion);
