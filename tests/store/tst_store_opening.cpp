@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,26 @@ QStringList storedRows(QSqlDatabase db)
         out << fields.join('|');
     }
     return out;
+}
+
+// Opens the file at `path` as any SQLite program would (without this program's functions),
+// finds it whole, and hands `work` a query on it.
+void checkAndChange(const QString& path, const std::function<void(QSqlQuery&)>& work)
+{
+    QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
+    plain.setDatabaseName(path);
+    QVERIFY(plain.open());
+    QSqlQuery q(plain);
+    QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    work(q);
+}
+
+// checkAndChange; the connection goes afterwards, whether its checks held or not.
+void withPlainSqlite(const QString& path, const std::function<void(QSqlQuery&)>& work)
+{
+    checkAndChange(path, work);
+    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
 }
 
 // Run in a child process as another user: opens the database of the given program folder and
@@ -659,13 +680,7 @@ private slots:
         }
         closeConnection(kMain);
 
-        {
-            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
-            plain.setDatabaseName(path);
-            QVERIFY(plain.open());
-            QSqlQuery q(plain);
-            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
-            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        withPlainSqlite(path, [](QSqlQuery& q) {
             QVERIFY2(q.exec("INSERT INTO tblMaster (Details, ServerID, NameKey) "
                             "VALUES ('Alt.D', 1, 'alt.d')"),
                      qPrintable(q.lastError().text()));
@@ -675,10 +690,7 @@ private slots:
             while (q.next())
                 names << q.value(0).toString();
             QCOMPARE(names.mid(0, 4), QStringList({"alt.b", "Alt.C", "Alt.D", "ALT.E"}));
-            q.finish();
-            plain.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+        });
     }
 
     // A database made before servers had a number of connections opens and gains it: every
@@ -736,19 +748,12 @@ private slots:
         }
         closeConnection(kMain);
 
-        {
-            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
-            plain.setDatabaseName(path);
-            QVERIFY(plain.open());
-            QSqlQuery q(plain);
-            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
-            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        withPlainSqlite(path, [](QSqlQuery& q) {
             QVERIFY(q.exec("UPDATE tblServers SET Connections = 8 WHERE ServerID = 2"));
             QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('Third')"));
-            q.finish();
-            plain.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+        });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
         QSqlDatabase db = QSqlDatabase::database(kMain);
         QList<int> counts;
