@@ -261,6 +261,7 @@ void ServerPanel::setUserParms()
         const ServerEndpoint endpoint = endpointOf(row);
         parms.serverAddress = endpoint.host;
         parms.serverConnection = endpoint.connection;
+        parms.serverConnections = row.connections;
         parms.serverUserName = row.username;
         parms.serverPassword = row.password;
     }

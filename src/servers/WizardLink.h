@@ -19,6 +19,7 @@ struct UserParms {
     QString serverPassword;
     QString listEmail;
     ServerConnection serverConnection;
+    int serverConnections = 1; // connections a run opens to the server together
 };
 
 class WizardLink {

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,12 +98,17 @@ void frmUpdateServers::buildControls()
     reach->addWidget(txtPort, 0, 1);
     reach->addWidget(Label5, 1, 0);
     reach->addWidget(cmbSecurity, 1, 1);
+    Label6 = named(new QLabel(QStringLiteral("Connections:"), this), QStringLiteral("Label6"));
+    spnConnections = named(new QSpinBox(this), QStringLiteral("spnConnections"));
+    spnConnections->setRange(1, kMostConnections);
+    reach->addWidget(Label6, 2, 0);
+    reach->addWidget(spnConnections, 2, 1, Qt::AlignLeft);
     lblCertificate = named(new QLabel(this), QStringLiteral("lblCertificate"));
     lblCertificate->setTextFormat(Qt::PlainText); // the stored fingerprint
     cmdForget = named(new QPushButton(QStringLiteral("&Forget"), this), QStringLiteral("cmdForget"));
     cmdForget->setAutoDefault(false);
-    reach->addWidget(lblCertificate, 2, 0);
-    reach->addWidget(cmdForget, 2, 1, Qt::AlignLeft);
+    reach->addWidget(lblCertificate, 3, 0);
+    reach->addWidget(cmdForget, 3, 1, Qt::AlignLeft);
     lblCertificate->hide();
     cmdForget->hide();
     layout->addLayout(reach);
@@ -144,7 +150,7 @@ void frmUpdateServers::buildControls()
     const std::pair<QLabel*, QWidget*> labelled[] = {
         {Label3[4], txtServer},   {Label3[1], txtAddress}, {Label3[2], txtUserName},
         {Label3[3], txtPassword}, {Label3[0], txtVerify},  {Label4, txtPort},
-        {Label5, cmbSecurity},    {Label2, cmbTimeout}};
+        {Label5, cmbSecurity},    {Label6, spnConnections}, {Label2, cmbTimeout}};
     for (const auto& [label, box] : labelled)
         label->setBuddy(box);
 
@@ -206,6 +212,7 @@ void frmUpdateServers::Form_Load()
         cmbSecurity->setCurrentIndex(cmbSecurity->findData(int(shownSecurity_)));
     }
     txtPort->setText(QString::number(loaded_.connection.port));
+    spnConnections->setValue(row_.connections);
     const QString trusted = loaded_.connection.trustedCertificate;
     if (!trusted.isEmpty()) {
         // Two lines of 16 pairs each keep the window narrow.
@@ -322,6 +329,7 @@ bool frmUpdateServers::saveEdited(const ServerEndpoint& endpoint)
     row_.email = QStringLiteral(" ");
     row_.port = endpoint.connection.port;
     row_.security = securityName(endpoint.connection.security);
+    row_.connections = spnConnections->value();
     PasswordVault vault(paths_);
     QString error;
     QSqlDatabase db = wizard_.mainDatabase();
@@ -356,6 +364,7 @@ bool frmUpdateServers::insertNew(const ServerEndpoint& endpoint)
     row.email = txtEmail->text();
     row.port = endpoint.connection.port;
     row.security = securityName(endpoint.connection.security);
+    row.connections = spnConnections->value();
     int id = 0;
     QString error;
     QSqlDatabase db = wizard_.mainDatabase();

@@ -1,9 +1,9 @@
 #pragma once
-// The server editor: a news server's name, address, optional log-on, port and connection
-// security, and the time-out for a group download. In add mode (modal) OK stores a new server;
-// in edit mode (not modal) it changes the server that was selected when the window loaded, and
-// "Refresh List" downloads that server's groups again. The mode and the server are fixed when
-// the window loads.
+// The server editor: a news server's name, address, optional log-on, port, connection security
+// and number of connections, and the time-out for a group download. In add mode (modal) OK
+// stores a new server; in edit mode (not modal) it changes the server that was selected when
+// the window loaded, and "Refresh List" downloads that server's groups again. The mode and the
+// server are fixed when the window loads.
 #include "engine/NntpConversation.h"
 #include "engine/ServerAddress.h"
 #include "store/ServerRow.h"
@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class ServerPanel;
 class WizardLink;
 class ServerWork;
@@ -48,6 +49,9 @@ public:
     QLineEdit* txtPort = nullptr;
     QLabel* Label5 = nullptr;
     QComboBox* cmbSecurity = nullptr;
+    // Connections a posting run opens to the server together.
+    QLabel* Label6 = nullptr;
+    QSpinBox* spnConnections = nullptr;
     // Shown in edit mode when a certificate is trusted for the server.
     QLabel* lblCertificate = nullptr;
     QPushButton* cmdForget = nullptr;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace {
@@ -134,20 +135,20 @@ bool hasIndex(QSqlDatabase& db, const QString& name)
     return q.exec() && q.next();
 }
 
-bool lacksServerConnections(QSqlDatabase& db)
+// Whether tblServers lacks one of `columns`.
+bool lacksServerColumns(QSqlDatabase& db, std::span<const AddedColumn> columns)
 {
     const QStringList names = columnsOf(db, QStringLiteral("tblServers"));
-    return !std::all_of(std::begin(kServerConnectionColumns), std::end(kServerConnectionColumns),
-                        [&](const AddedColumn& c) {
-                            return names.contains(QLatin1String(c.name), Qt::CaseInsensitive);
-                        });
+    return !std::all_of(columns.begin(), columns.end(), [&](const AddedColumn& c) {
+        return names.contains(QLatin1String(c.name), Qt::CaseInsensitive);
+    });
 }
 
-// Layout 2: adds whichever of the columns the file lacks.
-bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
+// Adds whichever of `columns` tblServers lacks.
+bool addServerColumns(QSqlDatabase& db, std::span<const AddedColumn> columns, QString& error)
 {
     const QStringList names = columnsOf(db, QStringLiteral("tblServers"));
-    for (const AddedColumn& column : kServerConnectionColumns)
+    for (const AddedColumn& column : columns)
         if (!names.contains(QLatin1String(column.name), Qt::CaseInsensitive)
             && !run(db,
                     QStringLiteral("ALTER TABLE tblServers ADD COLUMN %1 %2")
@@ -155,6 +156,17 @@ bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
                     error))
             return false;
     return true;
+}
+
+bool lacksServerConnections(QSqlDatabase& db)
+{
+    return lacksServerColumns(db, kServerConnectionColumns);
+}
+
+// Layout 2: adds whichever of the columns the file lacks.
+bool upgradeToServerConnections(QSqlDatabase& db, QString& error)
+{
+    return addServerColumns(db, kServerConnectionColumns, error);
 }
 
 // Layout 3: a NameKey for every name that is not its own folded form, and the key that orders
@@ -182,6 +194,22 @@ bool upgradeToFoldedNames(QSqlDatabase& db, QString& error)
                   error);
 }
 
+// Layout 4: each server's number of connections; the servers that are there keep the one
+// connection they were reached over.
+constexpr AddedColumn kConnectionCountColumns[] = {
+    {"Connections", "INTEGER NOT NULL DEFAULT 1"},
+};
+
+bool lacksConnectionCount(QSqlDatabase& db)
+{
+    return lacksServerColumns(db, kConnectionCountColumns);
+}
+
+bool upgradeToConnectionCount(QSqlDatabase& db, QString& error)
+{
+    return addServerColumns(db, kConnectionCountColumns, error);
+}
+
 // Each step brings a file that lacks what its layout added up to that layout. A file is judged
 // by what it holds, not by its number alone: a file labelled wrongly still gets what it lacks,
 // and never a step again that it has had.
@@ -194,6 +222,7 @@ constexpr UpgradeStep kSteps[] = {
     {1, lacksExactNames, upgradeToExactNames},
     {2, lacksServerConnections, upgradeToServerConnections},
     {3, lacksFoldedNames, upgradeToFoldedNames},
+    {4, lacksConnectionCount, upgradeToConnectionCount},
 };
 static_assert(std::size(kSteps) == kLayoutVersion, "one upgrade step a layout number");
 

@@ -11,7 +11,8 @@
 //      a TrustedCertificate (none).
 //   3: every group has its folded name in NameKey, and the (ServerID, folded name, Details)
 //      key gives the selection grid its order.
-inline constexpr int kLayoutVersion = 3;
+//   4: every server has a number of Connections (1 for the servers that were there).
+inline constexpr int kLayoutVersion = 4;
 
 // The layout number of the file open on `db`; -1 when it cannot be read.
 int layoutVersion(const QSqlDatabase& db);

@@ -5,6 +5,9 @@
 
 #include <array>
 
+// The most connections a posting run opens to one server together.
+inline constexpr int kMostConnections = 50;
+
 struct ListSlot {
     QString name;   // a free slot has no name, an empty one or a blank
     QString email;  // the From address of the list's articles
@@ -31,6 +34,8 @@ struct ServerRow {
     int port = 119;
     QString security = QStringLiteral("None");
     QString trustedCertificate;
+    // Connections a posting run opens to the server together, 1 to kMostConnections.
+    int connections = 1;
 
     // The slot numbered 1..15 (the caller checks the number).
     ListSlot& list(int slot) { return lists[std::size_t(slot - 1)]; }

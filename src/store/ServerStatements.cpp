@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace ServerStatements {
 
 namespace {
@@ -59,6 +61,13 @@ QVariant storedFingerprint(const QString& fingerprint)
     return fingerprint.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(fingerprint);
 }
 
+// A file whose upgrade has not happened yet (it was locked) has no Connections column: its
+// servers are saved without one and read as reached over one connection.
+bool hasConnectionsColumn(const QSqlDatabase& db)
+{
+    return db.record(QStringLiteral("tblServers")).contains(QStringLiteral("Connections"));
+}
+
 } // namespace
 
 bool readServerList(QSqlDatabase& db, QList<ServerListEntry>& servers)
@@ -102,6 +111,10 @@ bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow&
         row.security = text(QStringLiteral("Security"));
         row.trustedCertificate = text(QStringLiteral("TrustedCertificate"));
     }
+    // A number edited by hand outside 1..kMostConnections is taken as the nearest one allowed.
+    if (r.indexOf(QStringLiteral("Connections")) >= 0)
+        row.connections = int(std::clamp<qint64>(
+            r.value(QStringLiteral("Connections")).toLongLong(), 1, kMostConnections));
     for (int slot = 1; slot <= 15; ++slot) {
         ListSlot& list = row.list(slot);
         list.name = text(slotColumn(slot, "Name"));
@@ -138,8 +151,11 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, 
         return false;
     }
     QSqlQuery q(db);
+    const bool counted = hasConnectionsColumn(db);
     q.prepare(QStringLiteral("INSERT INTO tblServers (Description, address, Username, Password, "
-                             "Email, Port, Security) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                             "Email, Port, Security%1) VALUES (?, ?, ?, ?, ?, ?, ?%2)")
+                  .arg(counted ? QStringLiteral(", Connections") : QString(),
+                       counted ? QStringLiteral(", ?") : QString()));
     q.addBindValue(row.description);
     q.addBindValue(row.address);
     q.addBindValue(row.username);
@@ -147,6 +163,8 @@ bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, 
     q.addBindValue(row.email);
     q.addBindValue(row.port);
     q.addBindValue(row.security);
+    if (counted)
+        q.addBindValue(row.connections);
     if (!q.exec()) {
         error = describe(q.lastError());
         return false;
@@ -171,9 +189,11 @@ bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QS
         return false;
     }
     QSqlQuery q(db);
+    const bool counted = hasConnectionsColumn(db);
     q.prepare(QStringLiteral("UPDATE tblServers SET Description = ?, address = ?, Password = ?, "
-                             "Username = ?, Email = ?, Port = ?, Security = ? "
-                             "WHERE ServerID = ?"));
+                             "Username = ?, Email = ?, Port = ?, Security = ?%1 "
+                             "WHERE ServerID = ?")
+                  .arg(counted ? QStringLiteral(", Connections = ?") : QString()));
     q.addBindValue(row.description);
     q.addBindValue(row.address);
     q.addBindValue(stored);
@@ -181,6 +201,8 @@ bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QS
     q.addBindValue(row.email);
     q.addBindValue(row.port);
     q.addBindValue(row.security);
+    if (counted)
+        q.addBindValue(row.connections);
     q.addBindValue(row.serverID);
     return execOnOneRow(q, error);
 }

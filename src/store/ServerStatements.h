@@ -22,26 +22,27 @@ namespace ServerStatements {
 // Every server's ServerID and Description, in ascending ServerID order.
 bool readServerList(QSqlDatabase& db, QList<ServerListEntry>& servers);
 
-// Every column of the server row `serverID`. False when there is no such row or the query
-// fails. A password that cannot be opened leaves row.password empty and row.passwordRead
+// Every column of the server row `serverID`; a number of connections outside
+// 1..kMostConnections is read as the nearest one inside. False when there is no such row or the
+// query fails. A password that cannot be opened leaves row.password empty and row.passwordRead
 // false, with the reason and the stored value in the row; the rest is read all the same.
 bool readServer(QSqlDatabase& db, PasswordVault& vault, int serverID, ServerRow& row);
 
 // The e-mail column of list `slot` of the server row `serverID`.
 bool readListEmail(QSqlDatabase& db, int serverID, int slot, QString& email);
 
-// Inserts a server row with Description, address, Username, Password, Email, Port and
-// Security of `row`; the database assigns the key, returned in `newID`. Keys travel as 16-bit
-// numbers, so a row that would get a key above 32767 is not kept. On failure `error` names
-// the cause.
+// Inserts a server row with Description, address, Username, Password, Email, Port, Security
+// and Connections of `row`; the database assigns the key, returned in `newID`. Keys travel as
+// 16-bit numbers, so a row that would get a key above 32767 is not kept. On failure `error`
+// names the cause.
 bool insertServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, int& newID,
                   QString& error);
 
-// Writes Description, address, Password, Username, Email, Port and Security of a row read by
-// readServer back to the server row row.serverID. The trusted certificate is left as it is: a
-// connection may have stored one since the row was read. A password that could not be read
-// (row.passwordRead false) is written back as it was stored. On failure `error` names the
-// cause.
+// Writes Description, address, Password, Username, Email, Port, Security and Connections of a
+// row read by readServer back to the server row row.serverID. The trusted certificate is left
+// as it is: a connection may have stored one since the row was read. A password that could not
+// be read (row.passwordRead false) is written back as it was stored. On failure `error` names
+// the cause.
 bool saveServer(QSqlDatabase& db, PasswordVault& vault, const ServerRow& row, QString& error);
 
 // Stores the fingerprint of the certificate the user chose to trust for the server row

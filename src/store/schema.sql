@@ -4,11 +4,12 @@
 PRAGMA journal_mode = WAL;
 -- The layout's number (kLayoutVersion in DatabaseUpgrade.h); files of an earlier number are
 -- brought up to it when they are opened.
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 
 -- One row per news server, with its fifteen group-list slots, and how it is reached: its port,
 -- its connection security ("None", "STARTTLS" or "TLS") and the SHA-256 fingerprint of the
--- certificate the user chose to trust for it when that did not verify (no value when none).
+-- certificate the user chose to trust for it when that did not verify (no value when none), and
+-- the number of connections a posting run opens to it together (1 to 50).
 CREATE TABLE tblServers (
     ServerID INTEGER PRIMARY KEY AUTOINCREMENT,
     Description TEXT COLLATE NOCASE,
@@ -63,7 +64,8 @@ CREATE TABLE tblServers (
     List15Count INTEGER,
     Port INTEGER NOT NULL DEFAULT 119,
     Security TEXT NOT NULL DEFAULT 'None' COLLATE NOCASE,
-    TrustedCertificate TEXT
+    TrustedCertificate TEXT,
+    Connections INTEGER NOT NULL DEFAULT 1
 );
 
 -- One row per newsgroup of one server; ListN is "Y" when the group is in the list of slot N.

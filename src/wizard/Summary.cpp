@@ -33,10 +33,12 @@ QString indented(const QString& text, int limit)
 QStringList summaryOfChoices(const SummaryValues& v)
 {
     QStringList out{QStringLiteral("Ravenwire Summary:"), QStringLiteral(" "),
-                    QStringLiteral("News Server:"),       blanks(7) + v.serverEntry,
-                    QStringLiteral(" "),                  QStringLiteral("News Group List:"),
-                    blanks(7) + v.listEntry,              QStringLiteral(" "),
-                    QStringLiteral("Subject(s): ")};
+                    QStringLiteral("News Server:"), blanks(7) + v.serverEntry};
+    // One connection is the usual run: nothing is said of it.
+    if (v.connections > 1)
+        out << blanks(7) + QStringLiteral("Connections: ") + QString::number(v.connections);
+    out << QStringLiteral(" ") << QStringLiteral("News Group List:") << blanks(7) + v.listEntry
+        << QStringLiteral(" ") << QStringLiteral("Subject(s): ");
     for (const QString& subject : v.subjects)
         out << indented(oneLine(subject), 45); // on one row, as the subject list shows it
     out << blanks(7);

@@ -8,6 +8,7 @@
 // Everything the summary shows, as the controls hold it.
 struct SummaryValues {
     QString serverEntry;  // the selected server entry's text
+    int connections = 1;  // the selected server's number of connections
     QString listEntry;    // the selected list entry's text
     QStringList subjects; // the subject list, in order
     bool bodiesFromFiles = false;

@@ -241,6 +241,9 @@ void frmMain::DoSummary()
 {
     SummaryValues v;
     v.serverEntry = panel->selectedServerText();
+    // The number of connections as the server row holds it now, as the run will read it.
+    panel->setUserParms();
+    v.connections = userParms_.serverConnections;
     v.listEntry = panel->selectedListText();
     for (int i = 0; i < lstSubjects->count(); ++i)
         v.subjects << lstSubjects->item(i)->text();
@@ -274,6 +277,7 @@ PostingSettings frmMain::postingSettings() const
     p.timeout = qint16(cmbTimeout2->currentData().toInt());
     p.serverID = qint16(panel->selectedServerID());
     p.connection = userParms_.serverConnection;
+    p.connections = userParms_.serverConnections;
     p.delaySeconds = qint16(cmbWait->currentData().toInt());
     p.crossPostLot = qint16(cmbCrossPost->currentData().toInt());
     p.scrambleUserName = chkScramble->isChecked();

@@ -80,7 +80,8 @@ public:
     QString Tag;
     QSqlDatabase db;
     bool bNewServer = false;
-    // serverAddress, serverUserName, serverPassword, listEmail, serverConnection.
+    // serverAddress, serverUserName, serverPassword, listEmail, serverConnection,
+    // serverConnections.
     UserParms userParms_;
     qint16 attachmentFileCount = 0;
 

@@ -8,6 +8,7 @@
 
 #include "engine/CertificateCheck.h"
 
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -134,7 +135,8 @@ private slots:
         const std::pair<QWidget*, QString> boxes[] = {
             {e->txtServer, e->Label3[4]->text()}, {e->txtAddress, e->Label3[1]->text()},
             {e->txtUserName, "User Name:"},       {e->txtPassword, "Password:"},
-            {e->txtVerify, "Verify:"},            {e->txtPort, "Port:"}};
+            {e->txtVerify, "Verify:"},            {e->txtPort, "Port:"},
+            {e->spnConnections, "Connections:"}};
         for (const auto& [box, name] : boxes) {
             QCOMPARE(PanelFixture::accessibleName(box), name);
             QVERIFY2(PanelFixture::accessibleLabels(box).contains(name), qPrintable(name));
@@ -215,6 +217,8 @@ private slots:
             e.txtPort->setText(QString::number(fake.port()));
             e.txtPassword->setText(QStringLiteral("secret"));
             e.txtVerify->setText(QStringLiteral("other"));
+            QCOMPARE(e.spnConnections->value(), 1);
+            e.spnConnections->setValue(3);
             e.cmbTimeout->setCurrentIndex(2);
         });
         QVERIFY(f.w->bNewServer);
@@ -227,6 +231,7 @@ private slots:
         QCOMPARE(row.username, QStringLiteral(" "));
         QCOMPARE(row.password, QStringLiteral("secret"));
         QCOMPARE(row.email, QStringLiteral(" "));
+        QCOMPARE(row.connections, 3);
         // Sealed at rest.
         QVERIFY(PasswordVault::isProtected(
             f.sql(QStringLiteral("SELECT Password FROM tblServers")).toString()));
@@ -603,6 +608,37 @@ private slots:
         QCOMPARE(row.security, QStringLiteral("STARTTLS"));
         QCOMPARE(row.port, 8563);
         QCOMPARE(row.address, QStringLiteral("news.example"));
+        QVERIFY(f.prompter.calls.isEmpty());
+    }
+
+    // Edit mode shows the stored number of connections, from 1 to 50; OK stores the number
+    // typed, and the next opening shows it.
+    void editModeStoresTheConnections()
+    {
+        PanelFixture f;
+        const int a = f.addServer(QStringLiteral("Alpha"), QStringLiteral("news.example"));
+        QVERIFY(f.startOnPanel());
+        PanelFixture::click(f.panel().cmdEditServer);
+        frmUpdateServers* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->spnConnections->value(), 1);
+        QCOMPARE(e->spnConnections->minimum(), 1);
+        QCOMPARE(e->spnConnections->maximum(), 50);
+        e->spnConnections->setFocus();
+        e->spnConnections->selectAll();
+        QTest::keyClicks(e->spnConnections, QStringLiteral("8"));
+        PanelFixture::click(e->Command1);
+        QVERIFY(!isFormLoaded("frmUpdateServers"));
+        QCOMPARE(f.row(a).connections, 8);
+        QCOMPARE(f.sql(QStringLiteral("SELECT Connections FROM tblServers WHERE ServerID = ?"), {a})
+                     .toInt(),
+                 8);
+
+        PanelFixture::click(f.panel().cmdEditServer);
+        e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->spnConnections->value(), 8);
+        PanelFixture::click(e->Command2);
         QVERIFY(f.prompter.calls.isEmpty());
     }
 

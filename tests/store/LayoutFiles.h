@@ -1,7 +1,8 @@
 #pragma once
 // Database files of earlier layouts, made from their schemas kept beside the store tests
 // (rw-layout-0.sql as the first builds made it, rw-layout-1.sql before servers had ports,
-// rw-layout-2.sql before groups had their folded names).
+// rw-layout-2.sql before groups had their folded names, rw-layout-3.sql before servers had a
+// number of connections).
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +89,24 @@ QStringList serverColumns(QSqlDatabase db)
     return out;
 }
 
+// Every row of tblServers, each value as quote() gives it, in the order of `columns`.
+QStringList serverDump(QSqlDatabase db, const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << QStringLiteral("quote(%1)").arg(column);
+    QStringList out;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT %1 FROM tblServers ORDER BY ServerID").arg(quoted.join(',')));
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < columns.size(); ++i)
+            fields << q.value(i).toString();
+        out << fields.join('|');
+    }
+    return out;
+}
+
 // Every row of tblMaster with its name as stored (type and bytes) and all its flags.
 QStringList storedRows(QSqlDatabase db)
 {
@@ -102,6 +121,26 @@ QStringList storedRows(QSqlDatabase db)
         out << fields.join('|');
     }
     return out;
+}
+
+// Opens the file at `path` as any SQLite program would (without this program's functions),
+// finds it whole, and hands `work` a query on it.
+void checkAndChange(const QString& path, const std::function<void(QSqlQuery&)>& work)
+{
+    QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
+    plain.setDatabaseName(path);
+    QVERIFY(plain.open());
+    QSqlQuery q(plain);
+    QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    work(q);
+}
+
+// checkAndChange; the connection goes afterwards, whether its checks held or not.
+void withPlainSqlite(const QString& path, const std::function<void(QSqlQuery&)>& work)
+{
+    checkAndChange(path, work);
+    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
 }
 
 // Run in a child process as another user: opens the database of the given program folder and
@@ -148,8 +187,29 @@ class TestStoreOpening : public QObject {
         QSqlDatabase db = QSqlDatabase::database(kMain);
         QCOMPARE(layoutVersion(db), kLayoutVersion);
         const QStringList columns = serverColumns(db);
-        for (const char* column : {"Port", "Security", "TrustedCertificate"})
+        for (const char* column : {"Port", "Security", "TrustedCertificate", "Connections"})
             QVERIFY2(columns.count(QLatin1String(column)) == 1, column);
+    }
+
+    // Makes the file from `schemaFile` and opens it as the program does while another
+    // connection holds it locked, with a server row waiting in its transaction: it opens without
+    // a word and keeps its layout number `layout`. The row is committed afterwards.
+    void openWhileLocked(const QString& schemaFile, int layout)
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, schemaFile));
+        {
+            QSqlDatabase other = openConnection(path, QStringLiteral("other"));
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(lock.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')")));
+
+            QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+            QVERIFY(prompter_.calls.isEmpty());
+            QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), layout);
+            QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+        }
+        closeConnection(QStringLiteral("other"));
     }
 
 private slots:
@@ -620,13 +680,7 @@ private slots:
         }
         closeConnection(kMain);
 
-        {
-            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
-            plain.setDatabaseName(path);
-            QVERIFY(plain.open());
-            QSqlQuery q(plain);
-            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
-            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        withPlainSqlite(path, [](QSqlQuery& q) {
             QVERIFY2(q.exec("INSERT INTO tblMaster (Details, ServerID, NameKey) "
                             "VALUES ('Alt.D', 1, 'alt.d')"),
                      qPrintable(q.lastError().text()));
@@ -636,10 +690,108 @@ private slots:
             while (q.next())
                 names << q.value(0).toString();
             QCOMPARE(names.mid(0, 4), QStringList({"alt.b", "Alt.C", "Alt.D", "ALT.E"}));
+        });
+    }
+
+    // A database made before servers had a number of connections opens and gains it: every
+    // server keeps each value it had and is reached over one connection, every group keeps its
+    // row. The upgraded file is one that SQLite alone reads and changes.
+    void fourthLayoutGainsConnectionCounts()
+    {
+        const QString path = paths().databaseFile();
+        QVERIFY(makeLayoutFile(path, QStringLiteral("rw-layout-3.sql")));
+        PasswordVault vault(paths());
+        QStringList columns;
+        QStringList servers;
+        QStringList groups;
+        {
+            QSqlDatabase db = openConnection(path, QStringLiteral("other"));
+            QCOMPARE(layoutVersion(db), 3);
+            columns = serverColumns(db);
+            QVERIFY(!columns.contains(QStringLiteral("Connections")));
+            QString sealed;
+            QVERIFY(vault.protect(QStringLiteral("secret"), sealed));
+            QSqlQuery q(db);
+            QVERIFY(q.prepare("INSERT INTO tblServers (Description, address, Username, Password, "
+                              "Email, List2Name, List2Email, List2Count, Port, Security, "
+                              "TrustedCertificate) VALUES ('Mine', 'news.example', 'joe', ?, ' ', "
+                              "'Friends', 'me@example.org', 2, 563, 'TLS', 'AB:CD')"));
+            q.addBindValue(sealed);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec("INSERT INTO tblServers (Description, address) VALUES ('Other', 'b')"));
+            QVERIFY(q.exec("INSERT INTO tblMaster (Details, ServerID, List2, NameKey) "
+                           "VALUES ('Alt.A', 1, 'Y', 'alt.a'), ('alt.b', 1, 'N', NULL), "
+                           "('alt.c', 2, NULL, NULL)"));
+            servers = serverDump(db, columns);
+            groups = storedRows(db);
             q.finish();
-            plain.close();
+            db = QSqlDatabase();
+            closeConnection(QStringLiteral("other"));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+        QCOMPARE(servers.size(), 2);
+        QCOMPARE(groups.size(), 3);
+
+        openAtCurrentLayout();
+        if (QTest::currentTestFailed())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(kMain);
+            QCOMPARE(serverDump(db, columns), servers);
+            QCOMPARE(storedRows(db), groups);
+            QCOMPARE(serverDump(db, {QStringLiteral("Connections")}), QStringList({"1", "1"}));
+            ServerRow row;
+            QVERIFY(ServerStatements::readServer(db, vault, 1, row));
+            QCOMPARE(row.password, QStringLiteral("secret"));
+            QCOMPARE(row.port, 563);
+            QCOMPARE(row.list(2).name, QStringLiteral("Friends"));
+            QCOMPARE(row.connections, 1);
+        }
+        closeConnection(kMain);
+
+        withPlainSqlite(path, [](QSqlQuery& q) {
+            QVERIFY(q.exec("UPDATE tblServers SET Connections = 8 WHERE ServerID = 2"));
+            QVERIFY(q.exec("INSERT INTO tblServers (Description) VALUES ('Third')"));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
+        QSqlDatabase db = QSqlDatabase::database(kMain);
+        QList<int> counts;
+        for (int id : {1, 2, 3}) {
+            ServerRow row;
+            QVERIFY(ServerStatements::readServer(db, vault, id, row));
+            counts << row.connections;
+        }
+        QCOMPARE(counts, QList<int>({1, 8, 1}));
+    }
+
+    // A file of the layout before the number of connections that another program holds locked
+    // opens without the upgrade; its servers read as reached over one connection, and an
+    // edited or a new server is saved all the same. The next start upgrades it.
+    void lockedFourthLayoutStillSavesServers()
+    {
+        openWhileLocked(QStringLiteral("rw-layout-3.sql"), 3);
+        if (QTest::currentTestFailed())
+            return;
+        PasswordVault vault(paths());
+        QSqlDatabase main = QSqlDatabase::database(kMain);
+        ServerRow row;
+        QVERIFY(ServerStatements::readServer(main, vault, 1, row));
+        QCOMPARE(row.connections, 1);
+        row.description = QStringLiteral("renamed");
+        QString error;
+        QVERIFY2(ServerStatements::saveServer(main, vault, row, error), qPrintable(error));
+        int id = 0;
+        QVERIFY2(ServerStatements::insertServer(main, vault, row, id, error), qPrintable(error));
+        main = QSqlDatabase();
+        closeConnection(kMain);
+
+        openAtCurrentLayout();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(serverDump(QSqlDatabase::database(kMain),
+                            {QStringLiteral("Description"), QStringLiteral("Connections")}),
+                 QStringList({"'renamed'|1", "'renamed'|1"}));
     }
 
     // A file of the layout before ports already holds names as the server's bytes: its
@@ -753,19 +905,9 @@ private slots:
     // waits for the next start, and the file stays as it was.
     void upgradeWaitsForALockedFile()
     {
-        const QString path = paths().databaseFile();
-        QVERIFY(makeFirstLayoutFile(path));
-        QSqlDatabase other = openConnection(path, QStringLiteral("other"));
-        QSqlQuery lock(other);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(lock.exec(QStringLiteral("INSERT INTO tblServers (Description) VALUES ('x')")));
-
-        QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
-        QVERIFY(prompter_.calls.isEmpty());
-        QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), 0);
-
-        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
-        lock.finish();
+        openWhileLocked(QStringLiteral("rw-layout-0.sql"), 0);
+        if (QTest::currentTestFailed())
+            return;
         // Until the upgrade its servers are read as reached on port 119 in the clear.
         PasswordVault vault(paths());
         ServerRow row;
@@ -775,8 +917,6 @@ private slots:
         QCOMPARE(row.description, QStringLiteral("x"));
         QCOMPARE(row.port, 119);
         QCOMPARE(row.security, QStringLiteral("None"));
-        other = QSqlDatabase();
-        closeConnection(QStringLiteral("other"));
         closeConnection(kMain);
         QVERIFY(openDatabaseAtStartup(paths(), prompter_, kMain));
         QCOMPARE(layoutVersion(QSqlDatabase::database(kMain)), kLayoutVersion);

@@ -217,6 +217,59 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // A server's number of connections: 1 unless it says otherwise, stored by insert and save.
+    void connectionCountStored()
+    {
+        ServerRow row;
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QCOMPARE(row.connections, 1);
+        row.description = QStringLiteral("Many");
+        row.connections = 8;
+        int id = 0;
+        QString error;
+        QVERIFY2(insertServer(db_, *vault_, row, id, error), qPrintable(error));
+        ServerRow read;
+        QVERIFY(readServer(db_, *vault_, id, read));
+        QCOMPARE(read.connections, 8);
+        read.connections = 50;
+        QVERIFY2(saveServer(db_, *vault_, read, error), qPrintable(error));
+        QSqlQuery q(db_);
+        QVERIFY(q.exec(QStringLiteral("SELECT ServerID, Connections FROM tblServers ORDER BY 1")));
+        QList<int> stored;
+        while (q.next())
+            stored << q.value(1).toInt();
+        QCOMPARE(stored, QList<int>({1, 1, 50}));
+    }
+
+    // A number of connections edited into the file by hand outside 1..50 reads as the nearest
+    // number inside.
+    void connectionCountEditedByHand_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("read");
+        QTest::newRow("one") << QVariant(1) << 1;
+        QTest::newRow("fifty") << QVariant(50) << 50;
+        QTest::newRow("none") << QVariant(0) << 1;
+        QTest::newRow("below none") << QVariant(-3) << 1;
+        QTest::newRow("fifty-one") << QVariant(51) << 50;
+        QTest::newRow("beyond 32 bits") << QVariant(qint64(4294967297)) << 50;
+        QTest::newRow("a word") << QVariant(QStringLiteral("many")) << 1;
+    }
+    void connectionCountEditedByHand()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, read);
+        QSqlQuery q(db_);
+        QVERIFY(q.prepare(
+            QStringLiteral("UPDATE tblServers SET Connections = ? WHERE ServerID = ?")));
+        q.addBindValue(stored);
+        q.addBindValue(server1_);
+        QVERIFY(q.exec());
+        ServerRow row;
+        QVERIFY(readServer(db_, *vault_, server1_, row));
+        QCOMPARE(row.connections, read);
+    }
+
     // Server keys travel as 16-bit numbers: a key past 32767 is not handed out.
     void serverKeysStaySixteenBit()
     {

@@ -127,6 +127,20 @@ private slots:
             << v << "Crosspost in lots of: " << QStringList{blanks(5) + "<None>"};
         QTest::newRow("no scrambling") << v << "Scramble Email Address: "
                                        << QStringList{"     No"};
+        // One connection is not mentioned; more are, below the server.
+        v = typical();
+        QTest::newRow("one connection")
+            << v << "News Server:"
+            << QStringList{blanks(7) + "Local news", " ", "News Group List:"};
+        v.connections = 2;
+        QTest::newRow("two connections")
+            << v << "News Server:"
+            << QStringList{blanks(7) + "Local news", blanks(7) + "Connections: 2", " ",
+                           "News Group List:"};
+        v.connections = 50;
+        QTest::newRow("fifty connections")
+            << v << "News Server:"
+            << QStringList{blanks(7) + "Local news", blanks(7) + "Connections: 50", " "};
     }
     void variableLines()
     {

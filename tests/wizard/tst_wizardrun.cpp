@@ -43,6 +43,16 @@ QList<QByteArray> fromLines(const QList<QByteArray>& articles)
     return headerValues(articles, "From");
 }
 
+// The summary step's lines from the server's heading on, up to the list's heading.
+QStringList serverLines(const frmMain& w)
+{
+    QStringList lines;
+    for (int i = 0; i < w.lstSummary->count(); ++i)
+        lines << w.lstSummary->item(i)->text();
+    const qsizetype from = lines.indexOf(QStringLiteral("News Server:"));
+    return lines.mid(from, lines.indexOf(QStringLiteral("News Group List:")) - from);
+}
+
 } // namespace
 
 class TestWizardRun : public QObject {
@@ -124,6 +134,39 @@ private slots:
         QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
         QVERIFY(w.isVisible());
         QCOMPARE(w.CurrStep, qint16(7));
+    }
+
+    // The summary step names the server's number of connections when it is more than one, as
+    // the row holds it when the step is shown; the post button hands the run the number the
+    // row holds when it is pressed.
+    void connectionsShownAndHandedOver()
+    {
+        FakeNntpServer fake;
+        PanelFixture f;
+        QVERIFY(f.startReadyToPost(fake.port()));
+        QVERIFY(f.showActive());
+        frmMain& w = *f.w;
+        const int id = PanelFixture::selectedData(w.panel->lstServers);
+        const QString setCount = QStringLiteral("UPDATE tblServers SET Connections = ? "
+                                                "WHERE ServerID = ?");
+        f.sql(setCount, {4, id});
+        f.goToStep(7);
+        const QString server = QStringLiteral("       Local news");
+        QCOMPARE(serverLines(w),
+                 QStringList({"News Server:", server, "       Connections: 4", " "}));
+
+        f.sql(setCount, {1, id});
+        QTest::mouseClick(w.cmdPrev, Qt::LeftButton);
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QCOMPARE(w.CurrStep, qint16(7));
+        QCOMPARE(serverLines(w), QStringList({"News Server:", server, " "}));
+
+        f.sql(setCount, {3, id});
+        QTest::mouseClick(postButton(w), Qt::LeftButton);
+        QCOMPARE(w.postingSettings().connections, 3);
+        QCOMPARE(fake.articles.size(), 2);
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+        QVERIFY(w.isVisible());
     }
 
     // The run posts the list the user chose by its slot, not by its place in the list box:
