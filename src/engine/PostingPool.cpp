@@ -58,6 +58,7 @@ struct PoolSlot {
     bool opened = false;        // has been logged on once
     bool reconnect = false;     // to be connected afresh before its next article
     bool givenUp = false;       // closed for the rest of the run
+    bool abandoned = false;     // its log-on was stopped: the run needs it no more
 };
 
 class ConnectionPool {
@@ -109,6 +110,8 @@ private:
     void open(PoolSlot& slot);
     PoolSlot* slotToOpen();
     bool finished() const;
+    // Posts or articles are left to hand out.
+    bool moreToHandOut() const { return !rs_.pastEnd() || !queue_.empty(); }
     int connectionsInUse() const;
     bool anyUsable() const;
     void showProgress(bool now);
@@ -136,7 +139,7 @@ private:
     qint64 nextPostMs_ = 0;
     qint64 lastProgressMs_ = -1;
     bool stepping_ = false;
-    bool opening_ = false; // a connection is logging on: the loop waits in its log-on
+    PoolSlot* opening_ = nullptr; // logging on: the loop waits in its log-on
     bool extrasRefused_ = false; // the server took no more connections: none more are tried
     QObject signals_; // the sockets' signals reach the pool through this, for its lifetime
 };
@@ -267,6 +270,8 @@ int ConnectionPool::connectionsInUse() const
 
 PoolSlot* ConnectionPool::slotToOpen()
 {
+    if (!moreToHandOut())
+        return nullptr;
     for (auto& slot : slots_) {
         if (slot->givenUp || slot->link->state() != PooledConnection::State::Closed)
             continue;
@@ -298,9 +303,9 @@ void ConnectionPool::open(PoolSlot& slot)
     cs.partialReply.clear();
     cs.discardingLongReply = false;
     cs.post.inExchange = false;
-    opening_ = true;
+    opening_ = &slot;
     const LogOn result = logOn(c, settings_, connection_);
-    opening_ = false;
+    opening_ = nullptr;
     const QString held = slot.prompter ? slot.prompter->heldText() : QString();
     if (slot.prompter)
         slot.prompter->hold(false);
@@ -348,6 +353,12 @@ void ConnectionPool::stepAll()
     for (auto& slot : slots_) {
         if (slot->link->state() == PooledConnection::State::Idle && !slot->reconnect)
             handOut(*slot);
+    }
+    // A connection still logging on once every article has gone to the others would only hold
+    // the end of the run up (a server that never greets it holds it for the whole time-out).
+    if (opening_ && opening_->owned && !moreToHandOut()) {
+        opening_->abandoned = true;
+        opening_->owned->s.aborted = true;
     }
     stepping_ = false;
 }

@@ -75,7 +75,8 @@ private slots:
         for (const QString& row : {"uu", "yenc", "check"})
             all << groups(row, 'a') << groups(row, 'b');
         all << PostingFixture::groupNames(40, "rw.pool.cut.g")
-            << PostingFixture::groupNames(4, "rw.pool.delay.g");
+            << PostingFixture::groupNames(4, "rw.pool.delay.g")
+            << PostingFixture::groupNames(10, "rw.pool.hang.g");
         QStringList limited;
         for (const QString& row : {"400", "502", "481"})
             limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
@@ -159,6 +160,33 @@ private slots:
                      qPrintable(QString::number(starts[i] - starts[i - 1])));
         for (const QString& g : names)
             QCOMPARE(inn_.articles(g).size(), 2);
+    }
+
+    // Extra connections the server accepts and never greets: the first connection posts
+    // everything meanwhile, and the run ends when its posts are done, not after the time-out of
+    // the log-on that hangs.
+    void extraConnectionsThatHangDoNotHoldTheRun()
+    {
+        NntpRelay relay(inn_.port());
+        QVERIFY(relay.port());
+        relay.limitConnections(1, NntpRelay::Refusal::Silent);
+        const QStringList names = PostingFixture::groupNames(10, "rw.pool.hang.g");
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(names));
+        f.settings.connection.port = relay.port();
+        f.settings.connections = 4;
+        f.settings.timeout = 30;
+        QElapsedTimer clock;
+        clock.start();
+        doPosts(f.conv, f.settings, f.dir.paths());
+        closeConnection(kPostDB);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.conv.s.postCount, 10);
+        QCOMPARE(f.conv.s.failCount, 0);
+        for (const QString& g : names)
+            QCOMPARE(inn_.articles(g).size(), 1);
+        QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message alone
+        QCOMPARE(f.prompter.texts("ask").size(), 0);
     }
 
     // A provider that gives the account two connections: the run asks for four, says once that

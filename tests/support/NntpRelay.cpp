@@ -76,6 +76,7 @@ struct Link {
     bool cutReached = false;
     // A refused connection: the client's command line being read.
     std::string clientLine;
+    bool silent = false; // refused by saying nothing at all
 };
 } // namespace
 
@@ -248,6 +249,9 @@ struct NntpRelay::Loop {
         case Refusal::AuthPass481:
             answer(link, "200 news server ready - posting ok\r\n", false);
             break;
+        case Refusal::Silent:
+            link.silent = true;
+            break;
         }
     }
 
@@ -299,7 +303,7 @@ struct NntpRelay::Loop {
         const ssize_t n = link.up.readEnded ? 0 : recv(link.client, chunk, sizeof chunk, 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             link.up.readEnded = true;
-        if (n > 0 && !link.down.readEnded) {
+        if (n > 0 && !link.down.readEnded && !link.silent) {
             link.clientLine.append(chunk, size_t(n));
             for (size_t end; !link.down.readEnded
                              && (end = link.clientLine.find('\n')) != std::string::npos;) {

@@ -22,6 +22,8 @@ public:
         Greeting502, // greeting "502 too many connections"
         AuthPass481, // greeting "200 ...", "381 ..." to AUTHINFO USER, then
                      // "481 too many connections" to AUTHINFO PASS
+        Silent,      // no greeting and no answer ever: the connection is held open until the
+                     // client closes it (a server that hangs)
     };
 
     explicit NntpRelay(quint16 target,

@@ -155,15 +155,20 @@ private slots:
         QCOMPARE(serverLines(w),
                  QStringList({"News Server:", server, "       Connections: 4", " "}));
 
+        // The settings the post button hands over carry the number (the fake server speaks to
+        // one connection at a time, so the run itself goes over one).
+        f.sql(setCount, {3, id});
+        QTest::mouseClick(w.cmdPrev, Qt::LeftButton);
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QCOMPARE(w.postingSettings().connections, 3);
+
         f.sql(setCount, {1, id});
         QTest::mouseClick(w.cmdPrev, Qt::LeftButton);
         QTest::mouseClick(w.cmdNext, Qt::LeftButton);
         QCOMPARE(w.CurrStep, qint16(7));
         QCOMPARE(serverLines(w), QStringList({"News Server:", server, " "}));
-
-        f.sql(setCount, {3, id});
         QTest::mouseClick(postButton(w), Qt::LeftButton);
-        QCOMPARE(w.postingSettings().connections, 3);
+        QCOMPARE(w.postingSettings().connections, 1);
         QCOMPARE(fake.articles.size(), 2);
         QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
         QVERIFY(w.isVisible());
