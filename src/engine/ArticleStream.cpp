@@ -17,6 +17,8 @@ public:
     virtual bool produce(QByteArray& out, qsizetype budget) = 0;
     // Sent as it stands: neither stuffed nor counted as article text.
     virtual bool raw() const { return false; }
+    // No line of its text can begin with "." (so stuffing it would change nothing).
+    virtual bool withoutDotLines() const { return false; }
     // The item's file could not be read whole.
     virtual bool failed() const { return false; }
 };
@@ -150,6 +152,9 @@ public:
         : FileItem(path), path_(path), part_(part), fileCrc_(fileCrc), left_(part.size)
     {
     }
+    // The encoder escapes a "." at the start of a line, and the header and trailer lines begin
+    // with "=": the search for lines to stuff would only cost time.
+    bool withoutDotLines() const override { return true; }
     bool produce(QByteArray& out, qsizetype budget) override
     {
         if (done_)
@@ -266,40 +271,35 @@ bool ArticleStream::next(QByteArray& out, qsizetype maxBytes)
     maxBytes = qMax<qsizetype>(1, maxBytes);
     const qsizetype start = out.size();
     while (out.size() == start) {
-        bool raw = carryRaw_;
+        if (current_ == items_.size())
+            return false;
+        Item& item = *items_[current_];
         if (!carry_.isEmpty()) {
             const qsizetype n = qMin(maxBytes, carry_.size());
             out.append(carry_.constData(), n);
             carry_.remove(0, n);
-        } else if (current_ < items_.size()) {
-            Item& item = *items_[current_];
-            raw = item.raw();
-            if (!item.produce(out, maxBytes)) {
-                readFailed_ = readFailed_ || item.failed();
-                items_[current_++].reset(); // its file and buffers go at once
-                continue;
-            }
-            // An item may make more than the piece takes (a whole line for a small piece):
-            // the rest waits for the next piece.
-            if (out.size() - start > maxBytes) {
-                carry_ = out.sliced(start + maxBytes);
-                carryRaw_ = raw;
-                out.truncate(start + maxBytes);
-            }
-        } else {
-            return false;
+        } else if (!item.produce(out, maxBytes)) {
+            readFailed_ = readFailed_ || item.failed();
+            items_[current_++].reset(); // its file and buffers go at once
+            continue;
+        } else if (out.size() - start > maxBytes) {
+            // An item may make more than the piece takes (a whole line for a small piece): the
+            // rest waits for the next piece.
+            carry_ = out.sliced(start + maxBytes);
+            out.truncate(start + maxBytes);
         }
-        giveOut(out, start, raw);
+        giveOut(out, start, item);
     }
     return true;
 }
 
-void ArticleStream::giveOut(QByteArray& out, qsizetype from, bool raw)
+void ArticleStream::giveOut(QByteArray& out, qsizetype from, const Item& item)
 {
-    if (raw) {
-        stuffer_.passRaw(QByteArrayView(out).sliced(from));
-        return;
-    }
-    written_ += out.size() - from;
-    stuffer_.stuffTail(out, from);
+    const QByteArrayView bytes = QByteArrayView(out).sliced(from);
+    if (!item.raw())
+        written_ += bytes.size();
+    if (item.raw() || item.withoutDotLines())
+        stuffer_.pass(bytes);
+    else
+        stuffer_.stuffTail(out, from);
 }

@@ -51,14 +51,13 @@ public:
 
 private:
     void add(std::unique_ptr<Item> item);
-    // Stuffs (or passes) the bytes of `out` from `from` on and counts them.
-    void giveOut(QByteArray& out, qsizetype from, bool raw);
+    // Stuffs (or passes) the bytes of `out` from `from` on, made by `item`, and counts them.
+    void giveOut(QByteArray& out, qsizetype from, const Item& item);
 
     std::vector<std::unique_ptr<Item>> items_;
     size_t current_ = 0;
-    // Bytes an item made beyond the last piece's limit, given out first by the next piece.
+    // Bytes the current item made beyond the last piece's limit, given out first by the next.
     QByteArray carry_;
-    bool carryRaw_ = false;
     DotStuffer stuffer_;
     qint64 written_ = 0;
     bool readFailed_ = false;

@@ -24,7 +24,7 @@ void ArticleWriter::sendRaw(QByteArrayView bytes)
     if (bytes.isEmpty() || !waitForRoom())
         return;
     conv_.send(bytes);
-    stuffer_.passRaw(bytes);
+    stuffer_.pass(bytes);
 }
 
 bool ArticleWriter::waitForRoom()

@@ -71,7 +71,7 @@ void DotStuffer::stuffTail(QByteArray& bytes, qsizetype from)
     appendStuffed(tail, leadingDot, hit ? tail.constData() + offset : nullptr, bytes);
 }
 
-void DotStuffer::passRaw(QByteArrayView bytes)
+void DotStuffer::pass(QByteArrayView bytes)
 {
     if (!bytes.isEmpty())
         atLineStart_ = bytes.endsWith('\n');

@@ -14,9 +14,9 @@ public:
     QByteArrayView stuff(QByteArrayView text, QByteArray& buffer);
     // Stuffs the bytes of `bytes` from `from` on in place.
     void stuffTail(QByteArray& bytes, qsizetype from);
-    // Bytes that go out as they stand (commands, the end line): only whether they end a line
-    // counts for what follows.
-    void passRaw(QByteArrayView bytes);
+    // Bytes that go out as they stand (commands, the end line, text known to hold no line that
+    // begins with "."): only whether they end a line counts for what follows.
+    void pass(QByteArrayView bytes);
 
 private:
     // Whether `text` needs stuffing; its first stuffed line (just after its line end) in `hit`.

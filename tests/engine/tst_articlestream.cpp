@@ -89,6 +89,8 @@ QList<TestFile> testFiles()
         // More than two of the encoder's read windows in one part.
         {"large.bin", randomBytes(2500 * 1024, 3)},
         {"short.bin", randomBytes(1000, 4)},
+        // Bytes that encode to "." (each line's first one escaped by the encoder).
+        {"dots.bin", QByteArray(1000, 4)},
     };
 }
 
@@ -200,6 +202,8 @@ private slots:
              {{text(headers), yenc("random.bin", 1, 40000), raw(".\r\n")}, false}},
             {"yEnc middle part with the file's CRC",
              {{text(headers), yenc("random.bin", 2, 40000, true), raw(".\r\n")}, false}},
+            {"yEnc of bytes encoded as dots",
+             {{text("x"), yenc("dots.bin"), raw("\r\n.\r\n")}, false}},
             {"yEnc file of one part", {{text(headers), yenc("short.bin"), raw(".\r\n")}, false}},
             {"yEnc part over several read windows",
              {{text(headers), yenc("large.bin", 1, 2200 * 1024, true), raw(".\r\n")}, false}},
