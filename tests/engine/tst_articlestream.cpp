@@ -2,7 +2,7 @@
 // them, the bytes the stream gives out, piece by piece at several piece sizes, equal byte for
 // byte what ArticleWriter puts on a real loopback socket when the same article is pushed
 // through it (text, raw lines, sendAttachment, SendFile, sendYencPart), and written() equals
-// the writer's count.
+// the writer's count. A file is read as its pieces are given out, not ahead.
 #include "engine/ArticleStream.h"
 #include "engine/ArticleWriter.h"
 #include "engine/Attachments.h"
@@ -268,6 +268,37 @@ private slots:
         QCOMPARE(stream.readFailed(), readFails);
         if (maxBytes == 1)
             QVERIFY(pieces >= stream.written());
+    }
+
+    void readsTheFileAsItGivesOut_data()
+    {
+        QTest::addColumn<Article>("article");
+        QTest::newRow("uuencoded") << Article{uu("changing.bin")};
+        QTest::newRow("text") << Article{textFile("changing.bin")};
+        QTest::newRow("yEnc part") << Article{yenc("changing.bin", 1, 3 << 20)};
+    }
+    void readsTheFileAsItGivesOut()
+    {
+        // The file's last bytes change after the first pieces were given out: a stream that
+        // had read the file ahead would give out the old bytes.
+        QFETCH(Article, article);
+        const QString path = dir_.path() + "/changing.bin";
+        QVERIFY(writeFile(path, randomBytes(3 << 20, 5)));
+        ArticleStream stream;
+        addTo(stream, article, dir_.path());
+        QByteArray given;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(stream.next(given));
+        QVERIFY(given.size() < 256 * 1024);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek((3 << 20) - 1000));
+        QCOMPARE(file.write(randomBytes(1000, 6)), 1000);
+        file.close();
+        while (stream.next(given)) {
+        }
+        qint64 written = 0;
+        QVERIFY(given == pushed(article, dir_.path(), &written));
+        QVERIFY(!stream.readFailed());
     }
 
 private:
