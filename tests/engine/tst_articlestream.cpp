@@ -301,6 +301,55 @@ private slots:
         QVERIFY(!stream.readFailed());
     }
 
+    void pulledAsTheSocketTakesBytes()
+    {
+        // As a connection of a pool uses it: the next piece is pulled whenever the socket has
+        // taken what it held, on the one thread, without waiting anywhere.
+        const Article article{text("Subject: s\r\n\r\n"),
+                              yenc("large.bin", 1, 2200 * 1024, true), raw(".\r\n")};
+        qint64 written = 0;
+        const QByteArray wire = pushed(article, dir_.path(), &written);
+
+        LoopbackPeer peer;
+        QTcpSocket socket;
+        QVERIFY(peer.connect(socket));
+        ArticleStream stream;
+        addTo(stream, article, dir_.path());
+        QByteArray piece;
+        qint64 mostUnsent = 0;
+        const auto pull = [&] {
+            while (socket.bytesToWrite() < 256 * 1024) {
+                piece.clear();
+                if (!stream.next(piece))
+                    return;
+                socket.write(piece);
+                mostUnsent = qMax(mostUnsent, socket.bytesToWrite());
+            }
+        };
+        connect(&socket, &QTcpSocket::bytesWritten, this, pull);
+        pull();
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), wire.size(), 10000);
+        QVERIFY(peer.received() == wire);
+        QCOMPARE(stream.written(), written);
+        QVERIFY(mostUnsent < 256 * 1024 + 128 * 1024);
+        socket.disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 5000);
+    }
+
+    void droppedInTheMiddleOfAPart()
+    {
+        // A connection lost in the middle of a part drops its stream while the part's CRC is
+        // being worked out on the pool.
+        for (int pieces = 0; pieces < 3; ++pieces) {
+            auto stream = std::make_unique<ArticleStream>();
+            addTo(*stream, {yenc("large.bin", 1, 2200 * 1024)}, dir_.path());
+            QByteArray given;
+            for (int i = 0; i < pieces; ++i)
+                QVERIFY(stream->next(given));
+            stream.reset();
+        }
+    }
+
 private:
     QTemporaryDir dir_;
     QList<qsizetype> pieceSizes_;
