@@ -172,6 +172,9 @@ void addTo(ArticleStream& stream, const Article& article, const QString& dir)
     }
 }
 
+// With 1 and 7 bytes every place of the text is a piece's first or last byte.
+constexpr int kPieceSizes[] = {1, 7, 64 * 1024};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Article)
@@ -190,6 +193,7 @@ private slots:
     {
         QTest::addColumn<Article>("article");
         QTest::addColumn<bool>("readFails");
+        QTest::addColumn<int>("maxBytes");
         const QByteArray headers = "From: a@b.c\r\nSubject: s\r\n\r\n";
         const QList<std::pair<const char*, std::pair<Article, bool>>> cases = {
             {"text with dot lines",
@@ -228,12 +232,10 @@ private slots:
             {"file shorter than its yEnc part",
              {{text(headers), yencClaiming("short.bin", 2000), raw(".\r\n")}, true}},
         };
-        // With 1 and 7 bytes every place of the text is a piece's first or last byte.
-        for (const qsizetype maxBytes : {qsizetype(1), qsizetype(7), qsizetype(64 * 1024)}) {
+        for (const int maxBytes : kPieceSizes) {
             for (const auto& [name, c] : cases) {
-                QTest::addRow("%s, pieces of %lld", name, static_cast<long long>(maxBytes))
-                    << c.first << c.second;
-                pieceSizes_.append(maxBytes);
+                QTest::addRow("%s, pieces of %d", name, maxBytes)
+                    << c.first << c.second << maxBytes;
             }
         }
     }
@@ -241,7 +243,7 @@ private slots:
     {
         QFETCH(Article, article);
         QFETCH(bool, readFails);
-        const qsizetype maxBytes = pieceSizes_.at(row_++);
+        QFETCH(int, maxBytes);
         qint64 pushedCount = -1;
         const QByteArray wire = pushed(article, dir_.path(), &pushedCount);
 
@@ -268,6 +270,40 @@ private slots:
         QCOMPARE(stream.readFailed(), readFails);
         if (maxBytes == 1)
             QVERIFY(pieces >= stream.written());
+    }
+
+    void dotStuffing_data()
+    {
+        QTest::addColumn<Article>("article");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<int>("maxBytes");
+        const QList<std::tuple<const char*, Article, QByteArray>> cases = {
+            {"dot at the start", {text(".a\r\n")}, "..a\r\n"},
+            {"dot lines", {text("a\r\n.\r\n..b\nc.d\r\n")}, "a\r\n..\r\n...b\nc.d\r\n"},
+            {"dot after a line end in the text before", {text("a\r\n"), text(".b")},
+             "a\r\n..b"},
+            {"dot after text without line end", {text("a"), text(".b")}, "a.b"},
+            {"dot after a raw line end", {text("a"), raw("\r\n"), text(".b")}, "a\r\n..b"},
+            {"dot after raw bytes without line end", {raw("a\r\n"), raw("x"), text(".b")},
+             "a\r\nx.b"},
+            {"raw dots as they stand", {text("a\r\n"), raw(".\r\n"), raw(".")}, "a\r\n.\r\n."},
+        };
+        for (const int maxBytes : kPieceSizes) {
+            for (const auto& [name, article, wire] : cases)
+                QTest::addRow("%s, pieces of %d", name, maxBytes) << article << wire << maxBytes;
+        }
+    }
+    void dotStuffing()
+    {
+        QFETCH(Article, article);
+        QFETCH(QByteArray, wire);
+        QFETCH(int, maxBytes);
+        ArticleStream stream;
+        addTo(stream, article, dir_.path());
+        QByteArray given;
+        while (stream.next(given, maxBytes)) {
+        }
+        QCOMPARE(given, wire);
     }
 
     void readsTheFileAsItGivesOut_data()
@@ -352,8 +388,6 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    QList<qsizetype> pieceSizes_;
-    qsizetype row_ = 0;
 };
 
 QTEST_GUILESS_MAIN(TestArticleStream)
