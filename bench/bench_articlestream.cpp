@@ -19,19 +19,7 @@
 
 namespace {
 
-qint64 pushAll(const QString& path, qint64 size, quint32 fileCrc)
-{
-    qint64 total = 0;
-    for (int n = 1; n <= yencPartCount(size); ++n) {
-        if (!yencEncodePart(path, yencPart(size, n), fileCrc, [&](QByteArrayView lines) {
-                total += lines.size();
-                return true;
-            }))
-            return -1;
-    }
-    return total;
-}
-
+// Every part pulled from a stream of its own in pieces of 64 KiB; the bytes, or -1 on a failure.
 qint64 pullAll(const QString& path, qint64 size, quint32 fileCrc)
 {
     qint64 total = 0;
@@ -75,7 +63,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
-        pushed = pushAll(path, size, fileCrc);
+        pushed = encodeAllYencParts(path, size, fileCrc);
         push.push_back(t.nsecsElapsed() / 1e9);
         t.restart();
         pulled = pullAll(path, size, fileCrc);
