@@ -108,7 +108,7 @@ private:
 // A file uuencoded: the begin line, lines of 45 bytes, the shorter last line, the end lines.
 class UuFileItem : public FileItem {
 public:
-    explicit UuFileItem(const QString& path) : FileItem(path), path_(path) {}
+    using FileItem::FileItem;
     bool produce(QByteArray& out, qsizetype budget) override
     {
         if (done_)
@@ -116,11 +116,12 @@ public:
         if (!file_.isOpen()) {
             if (!opened())
                 return false;
-            out += uuencodeBeginLine(uuencodeName(path_));
+            out += uuencodeBeginLine(uuencodeName(file_.fileName()));
             return true;
         }
-        // Whole lines of 63 characters, as many as the budget holds (one at least).
-        const qint64 want = qMax<qint64>(1, budget / 63) * kUuLineBytes;
+        // As many whole lines as the budget holds (one at least).
+        constexpr qsizetype kLineChars = 1 + kUuLineBytes / 3 * 4 + 2;
+        const qint64 want = qMax<qint64>(1, budget / kLineChars) * kUuLineBytes;
         block_.resize(want);
         qint64 got = 0;
         while (got < want) {
@@ -140,7 +141,6 @@ public:
     }
 
 private:
-    QString path_;
     QByteArray block_;
 };
 
@@ -149,7 +149,7 @@ private:
 class YencPartItem : public FileItem {
 public:
     YencPartItem(const QString& path, const YencPart& part, std::optional<quint32> fileCrc)
-        : FileItem(path), path_(path), part_(part), fileCrc_(fileCrc), left_(part.size)
+        : FileItem(path), part_(part), fileCrc_(fileCrc), left_(part.size)
     {
     }
     // The encoder escapes a "." at the start of a line, and the header and trailer lines begin
@@ -162,7 +162,7 @@ public:
         if (!file_.isOpen()) {
             if (!opened(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file_.seek(part_.begin))
                 return fail();
-            out += yencHeader(part_, file_.size(), uuencodeName(path_));
+            out += yencHeader(part_, file_.size(), uuencodeName(file_.fileName()));
             return true;
         }
         if (at_ == window_.size()) {
@@ -220,11 +220,10 @@ private:
             pooledCrc_.reset();
         }
         crc_ = crc32_combine(crc_, windowCrc_, z_off_t(window_.size()));
-        window_.clear();
+        window_.truncate(0); // its room serves the next window
         at_ = 0;
     }
 
-    QString path_;
     YencPart part_;
     std::optional<quint32> fileCrc_;
     qint64 left_;
