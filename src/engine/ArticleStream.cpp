@@ -239,6 +239,8 @@ private:
 
 ArticleStream::ArticleStream() = default;
 ArticleStream::~ArticleStream() = default;
+ArticleStream::ArticleStream(ArticleStream&&) noexcept = default;
+ArticleStream& ArticleStream::operator=(ArticleStream&&) noexcept = default;
 
 void ArticleStream::add(std::unique_ptr<Item> item) { items_.push_back(std::move(item)); }
 

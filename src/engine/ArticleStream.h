@@ -20,8 +20,9 @@ class ArticleStream {
 public:
     ArticleStream();
     ~ArticleStream();
-    ArticleStream(const ArticleStream&) = delete;
-    ArticleStream& operator=(const ArticleStream&) = delete;
+    // A stream moves (a connection hands its article on) but is not copied.
+    ArticleStream(ArticleStream&&) noexcept;
+    ArticleStream& operator=(ArticleStream&&) noexcept;
 
     // Article text: dot-stuffed when given out.
     void addText(QByteArray text);

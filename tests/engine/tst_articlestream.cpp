@@ -372,6 +372,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 5000);
     }
 
+    void movedInTheMiddle()
+    {
+        // A stream moved after some pieces goes on where it was, stuffing state and part CRC
+        // included.
+        const Article article{text("a\r\n"), text(".b\r\n"), yenc("random.bin", 2, 40000, true),
+                              raw(".\r\n")};
+        qint64 written = 0;
+        const QByteArray wire = pushed(article, dir_.path(), &written);
+        ArticleStream first;
+        addTo(first, article, dir_.path());
+        QByteArray given;
+        // Past the header, into the lines.
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(first.next(given, 5));
+        QVERIFY(given.contains("=ypart"));
+        ArticleStream second = std::move(first);
+        ArticleStream third;
+        third = std::move(second);
+        while (third.next(given, 1000)) {
+        }
+        QVERIFY(given == wire);
+        QCOMPARE(third.written(), written);
+    }
+
     void droppedInTheMiddleOfAPart()
     {
         // A connection lost in the middle of a part drops its stream while the part's CRC is
