@@ -1,9 +1,10 @@
 #pragma once
-// Pieces shared by the attachment benchmarks: a random file written in blocks, and a TCP peer on
-// 127.0.0.1 in a thread of its own that reads everything it is sent and throws it away, at full
-// speed or at a given rate.
+// Pieces shared by the attachment benchmarks: a random file written in blocks, every yEnc part of
+// a file encoded into a sink that only counts, and a TCP peer on 127.0.0.1 in a thread of its own
+// that reads everything it is sent and throws it away, at full speed or at a given rate.
 #include "common/EventPump.h"
 #include "engine/NntpConversation.h"
+#include "engine/YencEncoder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,6 +22,21 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+
+// Every yEnc part of the file into a sink that only counts; the encoded bytes, or -1 on a
+// failure.
+inline qint64 encodeAllYencParts(const QString& path, qint64 size, quint32 fileCrc)
+{
+    qint64 total = 0;
+    for (int n = 1; n <= yencPartCount(size); ++n) {
+        if (!yencEncodePart(path, yencPart(size, n), fileCrc, [&](QByteArrayView lines) {
+                total += lines.size();
+                return true;
+            }))
+            return -1;
+    }
+    return total;
+}
 
 // Writes `bytes` random bytes to `path`, 1 MiB at a time.
 inline bool writeRandomFile(const QString& path, qint64 bytes, quint32 seed = 1)

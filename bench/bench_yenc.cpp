@@ -31,20 +31,6 @@
 
 namespace {
 
-// Every part of the file into a sink that only counts; the encoded bytes, or -1 on a failure.
-qint64 encodeAll(const QString& path, qint64 size, quint32 fileCrc)
-{
-    qint64 total = 0;
-    for (int n = 1; n <= yencPartCount(size); ++n) {
-        if (!yencEncodePart(path, yencPart(size, n), fileCrc, [&](QByteArrayView lines) {
-                total += lines.size();
-                return true;
-            }))
-            return -1;
-    }
-    return total;
-}
-
 // Every part sent through one writer on one connection to a discarding peer, as a run sends
 // them one after another; seconds until the peer has read the last byte.
 double sendAll(const QString& path, qint64 size, quint32 fileCrc, qint64 expected,
@@ -142,7 +128,7 @@ int main(int argc, char** argv)
         fileCrc = crc.value_or(0);
 
         t.restart();
-        expected = encodeAll(path, size, fileCrc);
+        expected = encodeAllYencParts(path, size, fileCrc);
         encodeOnly.push_back(t.nsecsElapsed() / 1e9);
         allOk = allOk && expected > 0;
 

@@ -6,55 +6,17 @@
 
 #include <QByteArray>
 
-#include <cstring>
-
-namespace {
-// The place just after the next line end that is followed by ".", or nullptr.
-const char* nextDotLine(const char* from, const char* end)
-{
-    while (from < end) {
-        const auto* nl = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
-        if (!nl || nl + 1 >= end)
-            return nullptr;
-        from = nl + 1;
-        if (*from == '.')
-            return from;
-    }
-    return nullptr;
-}
-} // namespace
-
 void ArticleWriter::write(QByteArrayView text)
 {
     if (text.isEmpty())
         return;
     written_ += text.size();
-    // Each line that begins with "." (after the last line end, even one in an earlier piece)
-    // gets a second "." in front of it. The text between such lines is copied in whole spans;
-    // text without such a line goes to the socket as it stands.
-    const char* begin = text.constData();
-    const char* end = begin + text.size();
-    const bool leadingDot = atLineStart_ && *begin == '.';
-    const char* hit = nextDotLine(begin, end);
-    atLineStart_ = text.endsWith('\n');
+    // Text without a line that begins with "." goes to the socket as it stands.
+    QByteArray buffer;
+    const QByteArrayView wire = stuffer_.stuff(text, buffer);
     if (!waitForRoom())
         return;
-    if (!leadingDot && !hit) {
-        conv_.send(text);
-        return;
-    }
-    QByteArray out;
-    out.reserve(text.size() + 64);
-    if (leadingDot)
-        out += '.';
-    const char* from = begin;
-    for (; hit; hit = nextDotLine(hit, end)) {
-        out.append(from, hit - from);
-        out += '.';
-        from = hit;
-    }
-    out.append(from, end - from);
-    conv_.send(out);
+    conv_.send(wire);
 }
 
 void ArticleWriter::sendRaw(QByteArrayView bytes)
@@ -62,7 +24,7 @@ void ArticleWriter::sendRaw(QByteArrayView bytes)
     if (bytes.isEmpty() || !waitForRoom())
         return;
     conv_.send(bytes);
-    atLineStart_ = bytes.endsWith('\n');
+    stuffer_.pass(bytes);
 }
 
 bool ArticleWriter::waitForRoom()

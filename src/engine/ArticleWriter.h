@@ -4,6 +4,8 @@
 // than a small limit, it waits in the event pump, so a large attachment is never buffered whole.
 // A server that stops reading does not hold it for good: when the socket has taken no byte for
 // the stall limit, the writer counts as stalled and sends nothing more.
+#include "engine/DotStuffer.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -21,7 +23,7 @@ public:
     // The next byte written starts a line (the start of the article's text).
     void beginArticle()
     {
-        atLineStart_ = true;
+        stuffer_.startArticle();
         written_ = 0;
     }
     // The bytes of article text written since beginArticle, before dot-stuffing.
@@ -42,7 +44,7 @@ private:
 
     NntpConversation& conv_;
     qint64 stallMs_;
-    bool atLineStart_ = true;
+    DotStuffer stuffer_;
     qint64 written_ = 0;
     bool stalled_ = false;
 };

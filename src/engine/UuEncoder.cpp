@@ -86,7 +86,7 @@ void appendTail(const uchar* rest, int n, QByteArray& out)
     if (n > 0)
         p = encodeLine(rest, n, p);
     out.resize(p - out.constData());
-    out.append("`\r\nend\r\n");
+    out.append(kUuEndLines);
 }
 
 } // namespace
@@ -97,6 +97,20 @@ QByteArray uuencodeChunk(QByteArrayView bytes)
     QByteArray out(4 * ((n + 2) / 3), Qt::Uninitialized);
     encodeGroups(reinterpret_cast<const uchar*>(bytes.data()), n, out.data());
     return out;
+}
+
+QByteArray uuencodeBeginLine(const QString& name) { return beginLine(name); }
+
+void uuencodeLines(QByteArrayView bytes, QByteArray& out)
+{
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype lines = (bytes.size() + kUuLineBytes - 1) / kUuLineBytes;
+    const qsizetype at = out.size();
+    out.resize(at + lines * kMaxLineChars);
+    char* p = out.data() + at;
+    for (qsizetype from = 0; from < bytes.size(); from += kUuLineBytes)
+        p = encodeLine(in + from, int(qMin<qsizetype>(kUuLineBytes, bytes.size() - from)), p);
+    out.resize(p - out.constData());
 }
 
 QString uuencodeName(const QString& path)

@@ -20,6 +20,14 @@ QByteArray uuencodeChunk(QByteArrayView bytes);
 // separator in the last place not counting; a path without separator is used whole.
 QString uuencodeName(const QString& path);
 
+// "begin 644 <name>" and its line end.
+QByteArray uuencodeBeginLine(const QString& name);
+// Appends the lines of `bytes` to `out`: lines of 45 bytes each, the last one shorter when the
+// bytes are not a multiple of 45.
+void uuencodeLines(QByteArrayView bytes, QByteArray& out);
+// The zero-length line and the end line that close the encoded form.
+inline constexpr QByteArrayView kUuEndLines = "`\r\nend\r\n";
+
 // The whole encoded form of a small buffer, from the begin line to the end line.
 QByteArray uuencodeBytes(QByteArrayView data, const QString& name);
 

@@ -1,10 +1,10 @@
 #include "engine/YencEncoder.h"
 
 #include "engine/ArticleContent.h"
+#include "engine/BackgroundCrc.h"
 #include "engine/UuEncoder.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 #include <zlib.h>
 
@@ -13,9 +13,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <memory>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -318,64 +315,6 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size)
             size -= n;
     }
     return quint32(crc);
-}
-
-// zlib's crc32 is slower than the encoding, so the CRC of a large block already read is worked
-// out on threads of the pool, in pieces, while the block is encoded; the pieces' CRCs are then
-// combined. The block must outlive the object; going out of scope waits for the work. A small
-// block's CRC is not worth the hand-over.
-constexpr qint64 kPooledCrcSize = 256 * 1024;
-class BackgroundCrc {
-public:
-    BackgroundCrc(const uchar* data, qint64 size)
-    {
-        for (qint64 at = 0; at < size; at += kPooledCrcSize) {
-            const qint64 n = qMin(kPooledCrcSize, size - at);
-            auto promise = std::make_shared<std::promise<quint32>>();
-            pieces_.push_back({promise->get_future(), n});
-            QThreadPool::globalInstance()->start([promise, from = data + at, n] {
-                promise->set_value(quint32(crc32_z(crc32_z(0, nullptr, 0), from, size_t(n))));
-            });
-        }
-    }
-    ~BackgroundCrc()
-    {
-        for (Piece& piece : pieces_) {
-            if (piece.crc.valid())
-                piece.crc.wait();
-        }
-    }
-    BackgroundCrc(const BackgroundCrc&) = delete;
-    BackgroundCrc& operator=(const BackgroundCrc&) = delete;
-
-    // Waits for the CRC; call once.
-    quint32 take()
-    {
-        uLong crc = crc32_z(0, nullptr, 0);
-        for (Piece& piece : pieces_)
-            crc = crc32_combine(crc, piece.crc.get(), z_off_t(piece.size));
-        return quint32(crc);
-    }
-
-private:
-    struct Piece {
-        std::future<quint32> crc;
-        qint64 size = 0;
-    };
-    std::vector<Piece> pieces_;
-};
-
-// Reads `n` bytes of `file` into `to`; false when the file ends first or cannot be read.
-bool readFully(QFile& file, char* to, qint64 n)
-{
-    while (n > 0) {
-        const qint64 got = file.read(to, n);
-        if (got <= 0)
-            return false;
-        to += got;
-        n -= got;
-    }
-    return true;
 }
 
 } // namespace

@@ -74,6 +74,26 @@ private slots:
                                   5000);
     }
 
+    void rawBytesEndTheLineOrNot()
+    {
+        // Raw bytes are sent as they stand; a "." after them is stuffed only when they ended a
+        // line.
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        ArticleWriter out(conv);
+        out.beginArticle();
+        out.write("a");
+        out.sendRaw("\r\n");
+        out.write(".b");
+        out.sendRaw(".");
+        out.write(".c\r\n");
+        out.sendRaw("");
+        out.write(".d");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("a\r\n..b..c\r\n..d"), 5000);
+    }
+
     void borrowedBufferReusedAtOnce_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -1,0 +1,78 @@
+#include "engine/DotStuffer.h"
+
+#include <cstring>
+
+namespace {
+// The place just after the next line end that is followed by ".", or nullptr.
+const char* nextDotLine(const char* from, const char* end)
+{
+    while (from < end) {
+        const auto* nl = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        if (!nl || nl + 1 >= end)
+            return nullptr;
+        from = nl + 1;
+        if (*from == '.')
+            return from;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool DotStuffer::scan(QByteArrayView text, bool& leadingDot, const char*& hit)
+{
+    if (text.isEmpty())
+        return false;
+    // Each line that begins with "." (after the last line end, even one in an earlier piece)
+    // gets a second "." in front of it.
+    const char* begin = text.constData();
+    leadingDot = atLineStart_ && *begin == '.';
+    hit = nextDotLine(begin, begin + text.size());
+    atLineStart_ = text.endsWith('\n');
+    return leadingDot || hit;
+}
+
+void DotStuffer::appendStuffed(QByteArrayView text, bool leadingDot, const char* hit,
+                               QByteArray& out)
+{
+    // The text between stuffed lines is copied in whole spans.
+    const char* end = text.constData() + text.size();
+    out.reserve(out.size() + text.size() + 64);
+    if (leadingDot)
+        out += '.';
+    const char* from = text.constData();
+    for (; hit; hit = nextDotLine(hit, end)) {
+        out.append(from, hit - from);
+        out += '.';
+        from = hit;
+    }
+    out.append(from, end - from);
+}
+
+QByteArrayView DotStuffer::stuff(QByteArrayView text, QByteArray& buffer)
+{
+    bool leadingDot = false;
+    const char* hit = nullptr;
+    if (!scan(text, leadingDot, hit))
+        return text;
+    buffer.clear();
+    appendStuffed(text, leadingDot, hit, buffer);
+    return buffer;
+}
+
+void DotStuffer::stuffTail(QByteArray& bytes, qsizetype from)
+{
+    bool leadingDot = false;
+    const char* hit = nullptr;
+    if (!scan(QByteArrayView(bytes).sliced(from), leadingDot, hit))
+        return;
+    const QByteArray tail = bytes.sliced(from);
+    const qsizetype offset = hit ? hit - (bytes.constData() + from) : 0;
+    bytes.truncate(from);
+    appendStuffed(tail, leadingDot, hit ? tail.constData() + offset : nullptr, bytes);
+}
+
+void DotStuffer::pass(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        atLineStart_ = bytes.endsWith('\n');
+}
