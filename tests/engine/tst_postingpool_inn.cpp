@@ -155,8 +155,9 @@ private slots:
         closeConnection(kPostDB);
         QCOMPARE(f.conv.s.failCount, 0);
         QCOMPARE(starts.size(), 4);
+        // The run's clock and this one count whole milliseconds each, so they may differ by one.
         for (int i = 1; i < 4; ++i)
-            QVERIFY2(starts[i] - starts[i - 1] >= 1000 && starts[i] - starts[i - 1] < 2000,
+            QVERIFY2(starts[i] - starts[i - 1] >= 998 && starts[i] - starts[i - 1] < 2000,
                      qPrintable(QString::number(starts[i] - starts[i - 1])));
         for (const QString& g : names)
             QCOMPARE(inn_.articles(g).size(), 2);
