@@ -76,7 +76,8 @@ private slots:
             all << groups(row, 'a') << groups(row, 'b');
         all << PostingFixture::groupNames(40, "rw.pool.cut.g")
             << PostingFixture::groupNames(4, "rw.pool.delay.g")
-            << PostingFixture::groupNames(10, "rw.pool.hang.g");
+            << PostingFixture::groupNames(10, "rw.pool.hang.g")
+            << PostingFixture::groupNames(4, "rw.pool.refused.g");
         QStringList limited;
         for (const QString& row : {"400", "502", "481"})
             limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
@@ -188,6 +189,32 @@ private slots:
             QCOMPARE(inn_.articles(g).size(), 1);
         QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message alone
         QCOMPARE(f.prompter.texts("ask").size(), 0);
+    }
+
+    // A post the server refuses in every one of its articles fails once in each group it
+    // names, as over one connection, however many connections carried its articles.
+    void aRefusedPostFailsOncePerGroup()
+    {
+        QTemporaryDir att;
+        for (const char* name : {"/a.bin", "/b.bin", "/c.bin"})
+            QVERIFY(writeFile(att.path() + name, randomBytes(3000, 7)));
+        // Cross-posts of two: the second names two groups the server does not carry.
+        const QStringList names = {"rw.pool.refused.g1", "rw.pool.refused.g2", "rw.pool.none.x1",
+                                   "rw.pool.none.x2", "rw.pool.refused.g3", "rw.pool.refused.g4"};
+        for (int connections : {1, 4}) {
+            PostingFixture f(0);
+            QVERIFY(f.makeDatabase(names));
+            f.settings.connection.port = inn_.port();
+            f.settings.connections = connections;
+            f.settings.crossPostLot = 2;
+            f.settings.attachFromDirectory = true;
+            f.settings.attachmentDirectory = att.path();
+            f.settings.attachmentsPerPostChoice = 3;
+            doPosts(f.conv, f.settings, f.dir.paths());
+            closeConnection(kPostDB);
+            QCOMPARE(f.conv.s.postCount, 6);
+            QCOMPARE(f.conv.s.failCount, 2);
+        }
     }
 
     // A provider that gives the account two connections: the run asks for four, says once that
