@@ -405,8 +405,10 @@ void frmWS::applyRunProgress()
 
 void frmWS::hideRunProgress()
 {
-    runProgressShown_ = false;
     applyRunLater_.stop();
+    if (!runProgressShown_)
+        return;
+    runProgressShown_ = false;
     runBar_->hide();
     runBar_->reset();
     runFigures_->hide();
