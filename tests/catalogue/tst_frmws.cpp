@@ -901,10 +901,10 @@ private slots:
         QCOMPARE(figures->text(), runProgressText(runAt(1, 1000)));
     }
 
-    // Reports come faster than a screen shows them: the same report again paints nothing, and
-    // a thousand new ones within a frame paint the bar and the figures a few times, the last
-    // report among them.
-    void runProgressPaintsOncePerFrame()
+    // Reports come faster than a screen shows them: the same report again paints nothing; new
+    // ones within a frame are taken by the bar (and told to a screen reader) and painted a few
+    // times, the last report among them.
+    void runProgressTakenOncePerFrame()
     {
         CatalogueFixture f;
         f.ws.show();
@@ -925,19 +925,28 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(counter.paints, 0);
 
+        int valuesTaken = 0;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&] { ++valuesTaken; });
         QElapsedTimer frame;
         frame.start();
-        int calls = 0;
-        for (int i = 11; i <= 200 && frame.elapsed() < 30; ++i, ++calls) {
+        const int calls = 190;
+        for (int i = 11; i <= 10 + calls; ++i) {
             f.ws.showRunProgress(runAt(i, 5000 + i * 10));
             f.pump.pump();
         }
+        // A frame is 33 ms: the first report, one a frame while the reports last, the last one.
+        const qint64 loopMs = frame.elapsed();
+        const int frames = 2 + int(loopMs / 33);
         const RunProgress last = runAt(10 + calls, 5000 + (10 + calls) * 10);
         QTRY_COMPARE(bar->value(), last.postsDone);
         QTRY_COMPARE(paintedFigures.last(), runProgressText(last));
-        QVERIFY2(counter.paints <= 6, qPrintable(QStringLiteral("%1 paintings for %2 reports")
-                                                     .arg(counter.paints)
-                                                     .arg(calls)));
+        const QString counts = QStringLiteral("%1 values, %2 paintings for %3 reports in %4 ms")
+                                   .arg(valuesTaken)
+                                   .arg(counter.paints)
+                                   .arg(calls)
+                                   .arg(loopMs);
+        QVERIFY2(valuesTaken <= frames, qPrintable(counts));
+        QVERIFY2(counter.paints <= 2 * frames, qPrintable(counts));
         bar->removeEventFilter(&counter);
         figures->removeEventFilter(&counter);
     }
