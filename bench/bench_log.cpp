@@ -13,23 +13,16 @@
 
 #include "ScriptedPrompter.h"
 #include "TempProgramDir.h"
+#include "ThreadCpu.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 namespace {
-
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // A log under test: add a line (and select it, where the log does that itself), clear, count.
 struct Log {

@@ -1,6 +1,7 @@
 #include "catalogue/frmWS.h"
 
 #include "catalogue/AnimationPicture.h"
+#include "catalogue/RunProgressText.h"
 #include "catalogue/ServerWork.h"
 #include "common/EventPump.h"
 #include "ui/Twips.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -29,6 +31,11 @@ constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 375;
 constexpr int kDetailsTop = 555;
 constexpr int kListTop = 1020;
+// A run over several connections: its bar under the status caption, its figures (room for two
+// lines) where the log begins, the log below them.
+constexpr int kRunBarTop = 480;
+constexpr int kRunFiguresHeight = 480;
+constexpr int kRunFiguresGap = 60;
 
 int px(int twips) { return twipsToPixels(twips); }
 
@@ -107,6 +114,29 @@ void frmWS::buildControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(400);
     connect(Timer1, &QTimer::timeout, this, &frmWS::Timer1_Timer);
+
+    buildRunProgress();
+}
+
+void frmWS::buildRunProgress()
+{
+    runBar_ = new QProgressBar(this);
+    runBar_->setObjectName(QStringLiteral("runBar"));
+    runBar_->setAccessibleName(QStringLiteral("Posts done"));
+    runBar_->setFormat(QStringLiteral("%v of %m posts"));
+    runBar_->setGeometry(px(kStatusLeft), px(kRunBarTop), px(kStatusWidth), px(kStatusHeight));
+    runBar_->hide();
+
+    runFigures_ = new QLabel(this);
+    runFigures_->setObjectName(QStringLiteral("runFigures"));
+    runFigures_->setTextFormat(Qt::PlainText);
+    runFigures_->setWordWrap(true);
+    runFigures_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    runFigures_->setGeometry(px(kMargin), px(kListTop), px(kStatusWidth), px(kRunFiguresHeight));
+    runFigures_->hide();
+
+    applyRunLater_.setSingleShot(true);
+    connect(&applyRunLater_, &QTimer::timeout, this, &frmWS::applyRunProgress);
 }
 
 // The opening: the controls as designed and the fields that every opening resets.
@@ -131,6 +161,7 @@ void frmWS::openWindow()
     statBorder->hide();
     lblStatusBar->hide();
     lblStatusBar->setGeometry(statBorder->geometry());
+    hideRunProgress();
     Command6->setText(QStringLiteral("&Cancel"));
     cmdDetails->setText(QStringLiteral("No &Details"));
     setWindowTitle(QStringLiteral("Downloading Groups From Server..."));
@@ -212,6 +243,8 @@ void frmWS::layoutControls()
     // A label of fixed size lets the window alone when its caption changes (a label that may
     // grow asks its window to lay it out again, through the event loop, at every caption).
     Label1->setFixedSize(std::max(0, buttonLeft - Label1->x() - px(kMargin)), px(kStatusHeight));
+    runBar_->setFixedSize(Label1->width(), px(kStatusHeight));
+    runFigures_->setFixedSize(List1->width(), px(kRunFiguresHeight));
 }
 
 void frmWS::settleGeometry()
@@ -255,14 +288,14 @@ void frmWS::cmdDetails_Click()
             showNormal();
             settleGeometry();
         }
-        resize(width(), px(kHeightWithoutLog));
+        resize(width(), px(kHeightWithoutLog) + runProgressHeight());
     } else {
         if (restore) {
             showNormal();
             settleGeometry();
         }
         cmdDetails->setText(QStringLiteral("No &Details"));
-        resize(width(), px(kHeightWithLog));
+        resize(width(), px(kHeightWithLog) + runProgressHeight());
     }
     pump_.pump();
     pump_.pump();
@@ -332,6 +365,61 @@ void frmWS::setProgress(double fraction)
     const int full = fullBarWidth_ > 0 ? fullBarWidth_ : statBorder->width();
     const int w = int(std::clamp(fraction, 0.0, 1.0) * full);
     lblStatusBar->resize(std::max(1, w), lblStatusBar->height());
+}
+
+// A run may report hundreds of times a second: the bar and the line take the latest report at
+// most once a frame (a new value repaints the bar at once), and the last one always.
+void frmWS::showRunProgress(const RunProgress& progress)
+{
+    runProgress_ = progress;
+    if (!runProgressShown_) {
+        runProgressShown_ = true;
+        List1->move(List1->x(), px(kListTop) + runProgressHeight());
+        if (windowState() == Qt::WindowNoState)
+            resize(width(), height() + runProgressHeight());
+        layoutControls();
+        runBar_->show();
+        runFigures_->show();
+        applyRunProgress();
+        return;
+    }
+    if (applyRunLater_.isActive())
+        return;
+    const qint64 since = sinceRunApplied_.elapsed();
+    if (since >= kRepaintIntervalMs)
+        applyRunProgress();
+    else
+        applyRunLater_.start(int(kRepaintIntervalMs - since));
+}
+
+void frmWS::applyRunProgress()
+{
+    if (!runProgressShown_)
+        return;
+    sinceRunApplied_.restart();
+    const int total = std::max(1, runProgress_.postsTotal);
+    runBar_->setRange(0, total);
+    runBar_->setValue(std::clamp(runProgress_.postsDone, 0, total));
+    runFigures_->setText(runProgressText(runProgress_));
+}
+
+void frmWS::hideRunProgress()
+{
+    applyRunLater_.stop();
+    if (!runProgressShown_)
+        return;
+    runProgressShown_ = false;
+    runBar_->hide();
+    runBar_->reset();
+    runFigures_->hide();
+    runFigures_->clear();
+    List1->move(List1->x(), px(kListTop));
+    layoutControls();
+}
+
+int frmWS::runProgressHeight() const
+{
+    return runProgressShown_ ? px(kRunFiguresHeight + kRunFiguresGap) : 0;
 }
 
 void frmWS::setCancelCaption(const QString& caption)

@@ -15,6 +15,7 @@ class AnimationPicture;
 class EventPump;
 class QFrame;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class ServerWork;
 
@@ -55,6 +56,7 @@ public:
     void stopAnimation() override;
     void showProgressBar() override;
     void setProgress(double fraction) override;
+    void showRunProgress(const RunProgress& progress) override;
     void setCancelCaption(const QString& caption) override;
     void showWindow() override;
     void showWindowAfresh() override;
@@ -85,6 +87,12 @@ private:
     // Lets a pending resize (after a change of window state) run now, so the code that follows
     // sees the new size; socket data and user input wait for the next real pump.
     void settleGeometry();
+    // A run over several connections: its bar and its line of figures, shown from its first
+    // report until the next opening. The list of the log moves down under the line.
+    void buildRunProgress();
+    void hideRunProgress();
+    void applyRunProgress();
+    int runProgressHeight() const;
 
     EventPump& pump_;
     ServerWork* work_ = nullptr;
@@ -94,4 +102,10 @@ private:
     QString workTitle_;          // the title the work set last since the opening
     QElapsedTimer sinceRepaint_; // since the window last painted what changed
     QTimer repaintLater_;        // paints what changed once a frame's time has passed
+    QProgressBar* runBar_ = nullptr;
+    QLabel* runFigures_ = nullptr;
+    bool runProgressShown_ = false;
+    RunProgress runProgress_;       // the run's latest report
+    QElapsedTimer sinceRunApplied_; // since the bar and the line last took a report
+    QTimer applyRunLater_;          // hands them the latest report once a frame's time has passed
 };

@@ -8,6 +8,7 @@
 #include "TestPostingSettings.h"
 
 #include "catalogue/AnimationPicture.h"
+#include "catalogue/RunProgressText.h"
 #include "engine/PostingSettings.h"
 #include "store/GroupStatements.h"
 #include "ui/WidgetPrompter.h"
@@ -15,10 +16,12 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -110,6 +113,40 @@ void verifyLastLineShown(frmWS& ws)
                             .arg(view->visualRect(index).y())
                             .arg(view->visualRect(index).width())
                             .arg(view->visualRect(index).height())));
+}
+
+// Counts the paintings of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The report of a run over four connections at a given point.
+RunProgress runAt(int postsDone, qint64 elapsedMs)
+{
+    RunProgress p;
+    p.postsDone = postsDone;
+    p.postsTotal = 200;
+    p.articlesDone = postsDone * 3;
+    p.bytesSent = p.articlesDone * 500000;
+    p.elapsedMs = elapsedMs;
+    p.connectionsInUse = 4;
+    p.connections = 4;
+    return p;
+}
+
+QProgressBar* runBar(frmWS& ws)
+{
+    return ws.findChild<QProgressBar*>(QStringLiteral("runBar"));
+}
+QLabel* runFigures(frmWS& ws)
+{
+    return ws.findChild<QLabel*>(QStringLiteral("runFigures"));
 }
 
 // Counts the times a window is shown.
@@ -699,6 +736,238 @@ private slots:
         QCOMPARE(f.ws.lblStatusBar->width(), full / 2);
         f.ws.setProgress(1.0);
         QCOMPARE(f.ws.lblStatusBar->width(), full);
+    }
+
+    // The figures of a run: rates over the run so far, the time left from the pace of the posts
+    // done, whole seconds as h:mm:ss.
+    void runProgressTextFigures_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<qint64>("articles");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<int>("inUse");
+        QTest::addColumn<QString>("text");
+        constexpr qint64 MiB = 1024 * 1024;
+        QTest::newRow("nothing yet") << 0 << 200 << qint64(0) << qint64(0) << qint64(0) << 4
+                                     << "0.0 articles/s   0.0 MiB/s   time left --   "
+                                        "connections 4 of 4";
+        QTest::newRow("articles out, no post done")
+            << 0 << 200 << qint64(3) << 3 * MiB << qint64(1500) << 2
+            << "2.0 articles/s   2.0 MiB/s   time left --   connections 2 of 4";
+        QTest::newRow("a quarter done")
+            << 50 << 200 << qint64(124) << 31 * MiB << qint64(10000) << 4
+            << "12.4 articles/s   3.1 MiB/s   time left 0:00:30   connections 4 of 4";
+        QTest::newRow("all done") << 200 << 200 << qint64(600) << 6 * MiB << qint64(60000) << 4
+                                  << "10.0 articles/s   0.1 MiB/s   time left 0:00:00   "
+                                     "connections 4 of 4";
+        QTest::newRow("MiB rounded up") << 1 << 2 << qint64(1) << qint64(1321206)
+                                        << qint64(1000) << 4
+                                        << "1.0 articles/s   1.3 MiB/s   time left 0:00:01   "
+                                           "connections 4 of 4";
+        QTest::newRow("MiB rounded down") << 1 << 2 << qint64(1) << qint64(1300234)
+                                          << qint64(1000) << 4
+                                          << "1.0 articles/s   1.2 MiB/s   time left 0:00:01   "
+                                             "connections 4 of 4";
+        QTest::newRow("a byte under a MiB") << 1 << 2 << qint64(1) << MiB - 1 << qint64(1000)
+                                            << 4
+                                            << "1.0 articles/s   1.0 MiB/s   time left "
+                                               "0:00:01   connections 4 of 4";
+        QTest::newRow("under a twentieth of a MiB")
+            << 1 << 2 << qint64(1) << qint64(52428) << qint64(1000) << 4
+            << "1.0 articles/s   0.0 MiB/s   time left 0:00:01   connections 4 of 4";
+        QTest::newRow("seconds rounded down")
+            << 1 << 2 << qint64(1) << qint64(0) << qint64(1499) << 4
+            << "0.7 articles/s   0.0 MiB/s   time left 0:00:01   connections 4 of 4";
+        QTest::newRow("seconds rounded up")
+            << 1 << 2 << qint64(1) << qint64(0) << qint64(1500) << 4
+            << "0.7 articles/s   0.0 MiB/s   time left 0:00:02   connections 4 of 4";
+        QTest::newRow("hours") << 1 << 1000 << qint64(2) << qint64(0) << qint64(10000) << 4
+                               << "0.2 articles/s   0.0 MiB/s   time left 2:46:30   "
+                                  "connections 4 of 4";
+        QTest::newRow("large figures")
+            << 10 << 1000000 << qint64(5000000) << 50 * 1024 * MiB << qint64(3600000) << 50
+            << "1388.9 articles/s   14.2 MiB/s   time left 99999:00:00   connections 50 of 50";
+    }
+    void runProgressTextFigures()
+    {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(qint64, articles);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(int, inUse);
+        QFETCH(QString, text);
+        RunProgress p;
+        p.postsDone = done;
+        p.postsTotal = total;
+        p.articlesDone = articles;
+        p.bytesSent = bytes;
+        p.elapsedMs = elapsedMs;
+        p.connectionsInUse = inUse;
+        p.connections = std::max(4, inUse);
+        const QString shown = runProgressText(p);
+        QCOMPARE(QString(shown).replace(QChar::Nbsp, QLatin1Char(' ')), text);
+        // A narrow window wraps the line between its items only.
+        for (const QString& item : shown.split(QStringLiteral("   ")))
+            QVERIFY2(!item.contains(QLatin1Char(' ')), qPrintable(item));
+    }
+
+    // A run over several connections: the bar and the figures come with its first report,
+    // under the status caption (which keeps working), with the log moved down under them;
+    // later reports update them; a new opening takes them away again.
+    void runProgressShownFromTheFirstReport()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        QProgressBar* bar = runBar(f.ws);
+        QLabel* figures = runFigures(f.ws);
+        QVERIFY(bar && figures);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!figures->isVisible());
+        const QRect logBefore = f.ws.List1->geometry();
+        const int heightBefore = f.ws.height();
+
+        f.ws.setStatus(QStringLiteral("Posting article 1"));
+        f.ws.showRunProgress(runAt(0, 0));
+        QVERIFY(bar->isVisible());
+        QVERIFY(figures->isVisible());
+        QCOMPARE(bar->maximum(), 200);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->text(), QStringLiteral("0 of 200 posts"));
+        QCOMPARE(figures->text(), runProgressText(runAt(0, 0)));
+        QVERIFY(figures->text().contains(QStringLiteral("left\u00A0--")));
+        QVERIFY(f.ws.Label1->isVisible());
+        QCOMPARE(f.ws.Label1->text(), QStringLiteral("Posting article 1"));
+        f.ws.setStatus(QStringLiteral("Posting article 2"));
+        QCOMPARE(f.ws.Label1->text(), QStringLiteral("Posting article 2"));
+        // Bar and figures in the window, clear of the caption and the buttons; the log below.
+        QTRY_VERIFY(f.ws.height() > heightBefore);
+        const QRect window = f.ws.rect();
+        for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(figures)}) {
+            QVERIFY(window.contains(w->geometry()));
+            QVERIFY(!w->geometry().intersects(f.ws.Label1->geometry()));
+            QVERIFY(!w->geometry().intersects(f.ws.Command6->geometry()));
+            QVERIFY(!w->geometry().intersects(f.ws.cmdDetails->geometry()));
+        }
+        QVERIFY(f.ws.List1->y() >= figures->geometry().bottom());
+        QCOMPARE(f.ws.List1->height(), logBefore.height());
+        // Without the details the figures stay in the window.
+        f.ws.cmdDetails->click();
+        QTRY_COMPARE(f.ws.height(), kHeightWithoutLog + (f.ws.List1->y() - logBefore.y()));
+        QVERIFY(f.ws.rect().contains(figures->geometry()));
+        f.ws.cmdDetails->click();
+        QTRY_COMPARE(f.ws.height(), kHeightWithLog + (f.ws.List1->y() - logBefore.y()));
+
+        const RunProgress later = runAt(50, 20000);
+        f.ws.showRunProgress(later);
+        QTRY_COMPARE(bar->value(), 50);
+        QCOMPARE(bar->text(), QStringLiteral("50 of 200 posts"));
+        QTRY_COMPARE(figures->text(), runProgressText(later));
+        QCOMPARE(QString(figures->text()).replace(QChar::Nbsp, QLatin1Char(' ')),
+                 QStringLiteral("7.5 articles/s   3.6 MiB/s   time left 0:01:00   "
+                                "connections 4 of 4"));
+
+        // To a screen reader: a progress bar with its name and value, the figures as text.
+        QAccessibleInterface* win = QAccessible::queryAccessibleInterface(&f.ws);
+        QAccessibleInterface* barA = QAccessible::queryAccessibleInterface(bar);
+        QAccessibleInterface* figuresA = QAccessible::queryAccessibleInterface(figures);
+        QVERIFY(barA && figuresA);
+        QCOMPARE(barA->parent(), win);
+        QCOMPARE(figuresA->parent(), win);
+        QCOMPARE(barA->role(), QAccessible::ProgressBar);
+        QCOMPARE(barA->text(QAccessible::Name), QStringLiteral("Posts done"));
+        QVERIFY(barA->valueInterface());
+        QCOMPARE(barA->valueInterface()->currentValue().toInt(), 50);
+        QCOMPARE(barA->valueInterface()->maximumValue().toInt(), 200);
+        QCOMPARE(figuresA->role(), QAccessible::StaticText);
+        QCOMPARE(figuresA->text(QAccessible::Name), figures->text());
+        QVERIFY(!figuresA->state().invisible);
+
+        // A new opening: today's look again.
+        f.ws.showWindowAfresh();
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!figures->isVisible());
+        QVERIFY(figures->text().isEmpty());
+        QTRY_COMPARE(f.ws.height(), 2730 / 15);
+        QTRY_COMPARE(f.ws.List1->geometry(), logBefore);
+        QVERIFY(figuresA->state().invisible);
+        // A report after the opening shows them afresh.
+        f.ws.showRunProgress(runAt(1, 1000));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 1);
+        QCOMPARE(figures->text(), runProgressText(runAt(1, 1000)));
+    }
+
+    // Reports come faster than a screen shows them: the same report again paints nothing; new
+    // ones within a frame are taken by the bar (and told to a screen reader) and painted a few
+    // times, the last report among them.
+    void runProgressTakenOncePerFrame()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        QProgressBar* bar = runBar(f.ws);
+        QLabel* figures = runFigures(f.ws);
+        f.ws.showRunProgress(runAt(10, 5000));
+        PaintedTexts paintedFigures(figures);
+        QTRY_COMPARE(paintedFigures.last(), runProgressText(runAt(10, 5000)));
+        QTest::qWait(100);
+        PaintCounter counter;
+        bar->installEventFilter(&counter);
+        figures->installEventFilter(&counter);
+        for (int i = 0; i < 1000; ++i) {
+            f.ws.showRunProgress(runAt(10, 5000));
+            f.pump.pump();
+        }
+        QTest::qWait(100);
+        QCOMPARE(counter.paints, 0);
+
+        int valuesTaken = 0;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&] { ++valuesTaken; });
+        QElapsedTimer frame;
+        frame.start();
+        const int calls = 190;
+        for (int i = 11; i <= 10 + calls; ++i) {
+            f.ws.showRunProgress(runAt(i, 5000 + i * 10));
+            f.pump.pump();
+        }
+        // A frame is 33 ms: the first report, one a frame while the reports last, the last one.
+        const qint64 loopMs = frame.elapsed();
+        const int frames = 2 + int(loopMs / 33);
+        const RunProgress last = runAt(10 + calls, 5000 + (10 + calls) * 10);
+        QTRY_COMPARE(bar->value(), last.postsDone);
+        QTRY_COMPARE(paintedFigures.last(), runProgressText(last));
+        const QString counts = QStringLiteral("%1 values, %2 paintings for %3 reports in %4 ms")
+                                   .arg(valuesTaken)
+                                   .arg(counter.paints)
+                                   .arg(calls)
+                                   .arg(loopMs);
+        QVERIFY2(valuesTaken <= frames, qPrintable(counts));
+        QVERIFY2(counter.paints <= 2 * frames, qPrintable(counts));
+        bar->removeEventFilter(&counter);
+        figures->removeEventFilter(&counter);
+    }
+
+    // A run over one connection never reports: the window is as it always was.
+    void oneConnectionRunShowsNoRunProgress()
+    {
+        CatalogueFixture f;
+        addListGroups(f, groupNames(3, QStringLiteral("rw.test.g")));
+        FakeNntpServer fake;
+        ShowCounter shows;
+        runBar(f.ws)->installEventFilter(&shows);
+        runFigures(f.ws)->installEventFilter(&shows);
+        f.wizard.hide();
+        f.work.doPosts(settingsFor(fake.port()));
+        QCOMPARE(fake.articles.size(), 3);
+        QVERIFY(f.logLines().contains(QStringLiteral("POSTING COMPLETE")));
+        QCOMPARE(shows.shows, 0);
+        QCOMPARE(f.ws.List1->y(), 1020 / 15);
+        runBar(f.ws)->removeEventFilter(&shows);
+        runFigures(f.ws)->removeEventFilter(&shows);
     }
 
     // Cancel during a run while the 13th article awaits its answer: the message counts the 12
