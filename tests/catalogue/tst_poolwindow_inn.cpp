@@ -11,6 +11,9 @@
 #include "engine/PostingSettings.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +36,35 @@ private slots:
         QVERIFY2(inn_.start(InnServer::Mode::Open, groups()), qPrintable(inn_.error()));
     }
     void cleanupTestCase() { inn_.stop(); }
+
+    // A whole run: the window shows the bar of posts done, all of them at the end, and the line
+    // of figures naming the four connections; every post's line names its connection.
+    void runShowsItsProgress()
+    {
+        NntpRelay relay(inn_.port());
+        QVERIFY(relay.port());
+        CatalogueFixture f; // the steady clock
+        for (const QString& g : groups())
+            f.sql("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')", {g});
+        PostingSettings settings = testPostingSettings();
+        settings.connection.port = relay.port();
+        settings.connections = 4;
+        f.work.doPosts(settings);
+        QTest::qWait(100); // the window takes the last figures at its next frame
+
+        QCOMPARE(relay.mostOpen(), 4);
+        auto* bar = f.ws.findChild<QProgressBar*>(QStringLiteral("runBar"));
+        auto* figures = f.ws.findChild<QLabel*>(QStringLiteral("runFigures"));
+        QVERIFY(bar && figures);
+        QVERIFY(bar->isVisible() && figures->isVisible());
+        QCOMPARE(bar->maximum(), 20);
+        QCOMPARE(bar->value(), 20);
+        QVERIFY2(figures->text().contains("connections"), qPrintable(figures->text()));
+        const QStringList lines = f.logLines();
+        QCOMPARE(lines.filter(QRegularExpression("^\\[[1-4]\\] Posting to : ")).size(), 20);
+        QVERIFY(lines.contains("   Total Posting Successes : 20"));
+        QTest::mouseClick(f.ws.Command6, Qt::LeftButton);
+    }
 
     void cancelClosesEveryConnectionWithinASecond()
     {
