@@ -312,6 +312,11 @@ void ConnectionPool::open(PoolSlot& slot)
     slot.reconnect = false;
     if (conv_.s.aborted)
         return;
+    if (slot.abandoned) {
+        c.ws().abort();
+        slot.givenUp = true;
+        return;
+    }
     if (result == LogOn::Ready && !cs.aborted) {
         slot.opened = true;
         slot.link->setOpen(true);

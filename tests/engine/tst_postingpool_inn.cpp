@@ -188,6 +188,7 @@ private slots:
         for (const QString& g : names)
             QCOMPARE(inn_.articles(g).size(), 1);
         QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message alone
+        QVERIFY(f.display.log.filter("WARNING [FEWER CONNECTIONS]").isEmpty());
         QCOMPARE(f.prompter.texts("ask").size(), 0);
     }
 

@@ -20,15 +20,25 @@
 #include "StoreShortcuts.h"
 #include "TempProgramDir.h"
 #include "TestCertificates.h"
+#include "TestFiles.h"
 #include "TestPostingSettings.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 using Kind = TestCertificates::Kind;
 const QString kPostDB = QStringLiteral("rwPostDB");
 const QString kGroup = QStringLiteral("rw.tls.test");
+
+QStringList poolGroups()
+{
+    QStringList out;
+    for (int i = 1; i <= 40; ++i)
+        out << QStringLiteral("rw.tls.pool") + QString::number(i);
+    return out;
+}
 
 // A program folder whose rw.mdb holds server 1 (as the server editor stores it) with one list
 // of one group, and a conversation on the real steady clock that trusts the test's CA besides
@@ -124,7 +134,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(certs_.make(), qPrintable(certs_.error()));
-        QVERIFY2(inn_.start(InnServer::Mode::Auth, {kGroup}, QStringLiteral("tester:secret")),
+        QVERIFY2(inn_.start(InnServer::Mode::Auth, QStringList{kGroup} + poolGroups(),
+                            QStringLiteral("tester:secret")),
                  qPrintable(inn_.error()));
         serve(Kind::Trusted);
         tlsPort_ = inn_.listenTls();
@@ -226,6 +237,43 @@ private slots:
         QCOMPARE(int(inn_.articles(kGroup).size()), before + 2);
         QVERIFY(f.readConnection());
         QCOMPARE(f.settings.connection.trustedCertificate, fingerprint);
+    }
+
+    // Over several connections the certificate question is asked once, on the first; the
+    // others take the certificate the user trusted and post over TLS without a question.
+    void severalConnectionsAskOnce()
+    {
+        serve(Kind::SelfSigned);
+        TlsFixture f(certs_);
+        f.settings.user = QStringLiteral("tester");
+        f.settings.pass = QStringLiteral("secret");
+        QVERIFY(f.makeDatabase(ConnectionSecurity::Tls, tlsPort_));
+        {
+            QSqlDatabase db = openConnection(f.dir.paths().databaseFile(), QStringLiteral("more"));
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral(
+                "INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')")));
+            for (const QString& g : poolGroups()) {
+                q.addBindValue(g);
+                QVERIFY(q.exec());
+            }
+        }
+        closeConnection(QStringLiteral("more"));
+        // Posts large enough that the others log on while the first is still posting.
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(300 * 1024, 8)));
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = att.path();
+        f.settings.connections = 4;
+        f.prompter.answers = {true};
+        f.post();
+        QCOMPARE(f.prompter.texts("ask").size(), 1);
+        QCOMPARE(f.conv.s.postCount, 1 + int(poolGroups().size()));
+        QCOMPARE(f.conv.s.failCount, 0);
+        for (const QString& g : poolGroups())
+            QCOMPARE(inn_.articles(g).size(), 2);
+        QVERIFY(!f.display.log.filter(QRegularExpression("^\\[[234]\\] Posting to")).isEmpty());
+        QVERIFY(!f.display.log.filter(QRegularExpression("^\\[[234]\\]   Encrypted: ")).isEmpty());
     }
 
     // The recording peer: a trusted certificate is spoken to at once; one that does not verify
