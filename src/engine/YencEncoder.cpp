@@ -1,10 +1,10 @@
 #include "engine/YencEncoder.h"
 
 #include "engine/ArticleContent.h"
+#include "engine/Crc32.h"
 #include "engine/UuEncoder.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 #include <zlib.h>
 
@@ -13,9 +13,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <memory>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -291,8 +288,6 @@ int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
 #endif
 
 constexpr qint64 kReadBlock = 1024 * 1024;
-// Bytes of a part read at once for the encoder.
-constexpr qint64 kReadWindow = 4 * 1024 * 1024;
 
 std::atomic<YencInstructions> instructionLimit = YencInstructions::Widest;
 
@@ -305,7 +300,7 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size)
     // A small part needs no large block.
     const qint64 blockSize = size < 0 ? kReadBlock : qBound<qint64>(1, size, kReadBlock);
     QByteArray block(blockSize, Qt::Uninitialized);
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     while (size != 0) {
         const qint64 want = size < 0 ? block.size() : qMin<qint64>(size, block.size());
         const qint64 n = file.read(block.data(), want);
@@ -313,57 +308,12 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size)
             return std::nullopt;
         if (n == 0)
             break;
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.constData()), size_t(n));
+        crc = crc32Update(crc, reinterpret_cast<const uchar*>(block.constData()), size_t(n));
         if (size > 0)
             size -= n;
     }
-    return quint32(crc);
+    return crc;
 }
-
-// zlib's crc32 is slower than the encoding, so the CRC of a large block already read is worked
-// out on threads of the pool, in pieces, while the block is encoded; the pieces' CRCs are then
-// combined. The block must outlive the object; going out of scope waits for the work. A small
-// block's CRC is not worth the hand-over.
-constexpr qint64 kPooledCrcSize = 256 * 1024;
-class BackgroundCrc {
-public:
-    BackgroundCrc(const uchar* data, qint64 size)
-    {
-        for (qint64 at = 0; at < size; at += kPooledCrcSize) {
-            const qint64 n = qMin(kPooledCrcSize, size - at);
-            auto promise = std::make_shared<std::promise<quint32>>();
-            pieces_.push_back({promise->get_future(), n});
-            QThreadPool::globalInstance()->start([promise, from = data + at, n] {
-                promise->set_value(quint32(crc32_z(crc32_z(0, nullptr, 0), from, size_t(n))));
-            });
-        }
-    }
-    ~BackgroundCrc()
-    {
-        for (Piece& piece : pieces_) {
-            if (piece.crc.valid())
-                piece.crc.wait();
-        }
-    }
-    BackgroundCrc(const BackgroundCrc&) = delete;
-    BackgroundCrc& operator=(const BackgroundCrc&) = delete;
-
-    // Waits for the CRC; call once.
-    quint32 take()
-    {
-        uLong crc = crc32_z(0, nullptr, 0);
-        for (Piece& piece : pieces_)
-            crc = crc32_combine(crc, piece.crc.get(), z_off_t(piece.size));
-        return quint32(crc);
-    }
-
-private:
-    struct Piece {
-        std::future<quint32> crc;
-        qint64 size = 0;
-    };
-    std::vector<Piece> pieces_;
-};
 
 // Reads `n` bytes of `file` into `to`; false when the file ends first or cannot be read.
 bool readFully(QFile& file, char* to, qint64 n)
@@ -397,7 +347,13 @@ YencPart yencPart(qint64 fileSize, int number, qint64 partSize)
     return part;
 }
 
-void setYencInstructions(YencInstructions limit) { instructionLimit = limit; }
+void setYencInstructions(YencInstructions limit)
+{
+    instructionLimit = limit;
+    setCrc32Instructions(limit == YencInstructions::Widest  ? Crc32Instructions::Widest
+                         : limit == YencInstructions::Ssse3 ? Crc32Instructions::Clmul128
+                                                            : Crc32Instructions::Zlib);
+}
 
 char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool endsData)
 {
@@ -510,49 +466,34 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
     if (!sink(yencHeader(part, file.size(), uuencodeName(path))))
         return false;
 
-    // The part is read in windows of a few MiB, each read once: its CRC is worked out on the
-    // pool while it is encoded in pieces. Each piece is encoded behind the unfinished line kept
-    // from the piece before; what is handed on ends at the last line end and the rest moves to
-    // the front.
+    // The part is read a piece at a time; while the piece is in the cache its CRC is worked out
+    // and it is encoded behind the unfinished line kept from the piece before. What is handed
+    // on ends at the last line end and the rest moves to the front.
     pieceBytes = qBound<qsizetype>(1, qMin<qint64>(pieceBytes, part.size), kReadBlock);
-    const qint64 windowBytes =
-        qMin<qint64>(part.size, pieceBytes * qMax<qint64>(1, kReadWindow / pieceBytes));
-    QByteArray window(windowBytes, Qt::Uninitialized);
+    QByteArray bytes(pieceBytes, Qt::Uninitialized);
     QByteArray piece(
         kYencLineLength + 2 + YencLineEncoder::maxEncodedSize(pieceBytes), Qt::Uninitialized);
     YencLineEncoder encoder;
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     qsizetype held = 0;
-    qint64 left = part.size;
-    while (left > 0) {
-        const qint64 read = qMin<qint64>(left, windowBytes);
-        if (!readFully(file, window.data(), read))
+    for (qint64 left = part.size; left > 0;) {
+        const qint64 n = qMin<qint64>(left, pieceBytes);
+        if (!readFully(file, bytes.data(), n))
             return false;
-        left -= read;
-        const auto* data = reinterpret_cast<const uchar*>(window.constData());
-        std::optional<BackgroundCrc> pooledCrc;
-        uLong windowCrc = 0;
-        if (read >= kPooledCrcSize)
-            pooledCrc.emplace(data, read);
-        else
-            windowCrc = crc32_z(crc32_z(0, nullptr, 0), data, size_t(read));
-        for (qint64 at = 0; at < read; at += pieceBytes) {
-            const qint64 n = qMin<qint64>(read - at, pieceBytes);
-            const bool last = left == 0 && at + n == read;
-            char* const start = piece.data();
-            const char* end = encoder.encode(data + at, n, start + held, last);
-            const qsizetype size = end - start;
-            const qsizetype whole = last ? size : piece.lastIndexOf('\n', size - 1) + 1;
-            if (whole > 0 && !sink(QByteArrayView(start, whole)))
-                return false;
-            held = size - whole;
-            std::memmove(start, start + whole, size_t(held));
-        }
-        if (pooledCrc)
-            windowCrc = pooledCrc->take();
-        crc = crc32_combine(crc, windowCrc, z_off_t(read));
+        left -= n;
+        const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+        crc = crc32Update(crc, data, size_t(n));
+        const bool last = left == 0;
+        char* const start = piece.data();
+        const char* end = encoder.encode(data, n, start + held, last);
+        const qsizetype size = end - start;
+        const qsizetype whole = last ? size : piece.lastIndexOf('\n', size - 1) + 1;
+        if (whole > 0 && !sink(QByteArrayView(start, whole)))
+            return false;
+        held = size - whole;
+        std::memmove(start, start + whole, size_t(held));
     }
-    const auto partCrc = quint32(crc);
+    const quint32 partCrc = crc;
     const std::optional<quint32> known = fileCrc ? fileCrc
                                          : part.total == 1 ? std::optional(partCrc)
                                                            : std::nullopt;

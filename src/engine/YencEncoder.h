@@ -35,7 +35,8 @@ int yencPartCount(qint64 fileSize, qint64 partSize = kYencPartSize);
 YencPart yencPart(qint64 fileSize, int number, qint64 partSize = kYencPartSize);
 
 // The instructions the line encoder may use: the widest the processor has (the default), or at
-// most SSSE3, or plain C++ only (the others are there for tests and for comparison).
+// most SSSE3, or plain C++ only (the others are there for tests and for comparison). The CRC is
+// limited alike: 128-bit carry-less multiplication with SSSE3, zlib with plain C++.
 enum class YencInstructions { Widest, Ssse3, Portable };
 void setYencInstructions(YencInstructions limit);
 

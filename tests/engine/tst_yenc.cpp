@@ -8,6 +8,7 @@
 #include "common/EventPump.h"
 #include "engine/ArticleWriter.h"
 #include "engine/Attachments.h"
+#include "engine/Crc32.h"
 #include "engine/NntpConversation.h"
 #include "engine/YencEncoder.h"
 
@@ -93,6 +94,7 @@ private slots:
     void encodesLines_data();
     void encodesLines();
     void instructionLimitsAgree();
+    void crcAgreesWithZlib();
     void parts_data();
     void parts();
     void headerAndTrailer();
@@ -261,6 +263,34 @@ void TstYenc::instructionLimitsAgree()
             text.resize(out - text.constData());
             QVERIFY2(text == expected,
                      qPrintable(QStringLiteral("%1, pieces of %2").arg(name).arg(piece)));
+        }
+    }
+}
+
+void TstYenc::crcAgreesWithZlib()
+{
+    // Every length up to 300 bytes and a few large ones, at every alignment of 16 bytes,
+    // continuing from several CRCs, with every set of instructions: what zlib works out.
+    const QByteArray bytes = randomBytes(3 * 1024 * 1024 + 64, 11);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    QList<qsizetype> lengths;
+    for (qsizetype n = 0; n <= 300; ++n)
+        lengths += n;
+    lengths += {1023, 4096, 65536 + 17, 3 * 1024 * 1024};
+    for (const auto& [limit, name] : kInstructionLimits) {
+        setYencInstructions(limit);
+        for (const quint32 start : {0u, 0xffffffffu, 0x12345678u}) {
+            for (const qsizetype n : lengths) {
+                for (int offset = 0; offset < 16; ++offset) {
+                    const auto zlib = quint32(crc32_z(start, data + offset, size_t(n)));
+                    QVERIFY2(crc32Update(start, data + offset, size_t(n)) == zlib,
+                             qPrintable(QStringLiteral("%1: %2 bytes at %3 after %4")
+                                            .arg(QLatin1String(name))
+                                            .arg(n)
+                                            .arg(offset)
+                                            .arg(start, 8, 16, QLatin1Char('0'))));
+                }
+            }
         }
     }
 }
