@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 #include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,6 +104,39 @@ print(time.perf_counter() - t, total)
     return out[0].toDouble();
 }
 
+// The line encoder alone on 16 MiB of random bytes in memory under each set of instructions,
+// in pieces of 128 KiB as a part is encoded: best of 20, in MB/s of input.
+void reportInMemory()
+{
+    const qsizetype size = 16 * 1024 * 1024;
+    const qsizetype piece = 128 * 1024;
+    const QByteArray bytes = randomBytes(size, 3);
+    QByteArray out(YencLineEncoder::maxEncodedSize(piece) + 256, Qt::Uninitialized);
+    const std::pair<YencInstructions, const char*> limits[] = {
+        {YencInstructions::Widest, "widest"},
+        {YencInstructions::Avx2, "AVX2"},
+        {YencInstructions::Ssse3, "SSSE3"},
+        {YencInstructions::Portable, "plain C++"},
+    };
+    std::printf("line encoder in memory, MB/s of input:");
+    for (const auto& [limit, name] : limits) {
+        setYencInstructions(limit);
+        double best = 1e9;
+        for (int round = 0; round < 20; ++round) {
+            YencLineEncoder encoder;
+            QElapsedTimer t;
+            t.start();
+            for (qsizetype at = 0; at < size; at += piece)
+                encoder.encode(reinterpret_cast<const uchar*>(bytes.constData()) + at, piece,
+                               out.data() + 128, at + piece == size);
+            best = std::min(best, t.nsecsElapsed() / 1e9);
+        }
+        std::printf("  %s %.0f", name, size / best / 1e6);
+    }
+    setYencInstructions(YencInstructions::Widest);
+    std::printf("\n");
+}
+
 void report(const char* name, std::vector<double> t, double mib)
 {
     std::sort(t.begin(), t.end());
@@ -129,6 +163,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(mib), yencPartCount(size),
                 static_cast<long long>(kYencPartSize));
 
+    reportInMemory();
     bool allOk = true;
     std::vector<double> crcPass, encodeOnly, sabyenc, sent;
     quint32 fileCrc = 0;

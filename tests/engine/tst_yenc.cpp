@@ -66,6 +66,7 @@ QByteArrayList each(const QByteArray& chars)
 // Every set of instructions the encoder can be limited to, with a name for messages.
 const std::pair<YencInstructions, const char*> kInstructionLimits[] = {
     {YencInstructions::Widest, "the widest instructions"},
+    {YencInstructions::Avx2, "at most AVX2"},
     {YencInstructions::Ssse3, "at most SSSE3"},
     {YencInstructions::Portable, "plain C++"},
 };
@@ -244,7 +245,8 @@ void TstYenc::encodesLines()
 void TstYenc::instructionLimitsAgree()
 {
     // Random bytes (many escapes in every line), encoded in one call and in pieces of every
-    // size up to 70 bytes, carried from call to call: the same lines whatever the instructions.
+    // size up to 70 bytes and of a few sizes about one and two lines, carried from call to call:
+    // the same lines whatever the instructions.
     const QByteArray bytes = mixedFile(200000, 7);
     const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
     setYencInstructions(YencInstructions::Portable);
@@ -252,7 +254,11 @@ void TstYenc::instructionLimitsAgree()
     for (const auto& [limit, name] : kInstructionLimits) {
         setYencInstructions(limit);
         QVERIFY2(yencEncodeLines(bytes) == expected, name);
-        for (qsizetype piece = 1; piece <= 70; ++piece) {
+        QList<qsizetype> pieces;
+        for (qsizetype piece = 1; piece <= 70; ++piece)
+            pieces += piece;
+        pieces += {127, 128, 129, 130, 255, 256, 257, 1000, 4096};
+        for (const qsizetype piece : pieces) {
             YencLineEncoder encoder;
             QByteArray text(YencLineEncoder::maxEncodedSize(bytes.size()), Qt::Uninitialized);
             char* out = text.data();
