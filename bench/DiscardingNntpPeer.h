@@ -2,6 +2,8 @@
 // A news server on 127.0.0.1 for the posting benchmarks that speaks just enough NNTP (greeting,
 // MODE READER, POST, 340, the article up to its closing dot, 240, QUIT) and throws the articles
 // away, in a thread per connection, at full speed or reading no faster than a given rate.
+#include "BenchSupport.h"
+
 #include <QtGlobal>
 
 #include <emmintrin.h>
@@ -47,15 +49,7 @@ class DiscardingNntpPeer {
 public:
     explicit DiscardingNntpPeer(qint64 bytesPerSecond = 0) : rate_(bytesPerSecond)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listener_ = listenOnLoopback(8, &port_);
         acceptor_ = std::thread([this] { acceptAll(); });
     }
     ~DiscardingNntpPeer()
@@ -154,8 +148,9 @@ private:
                 }
                 command.clear();
             }
-            if (rate_ > 0)
-                std::this_thread::sleep_until(start + std::chrono::microseconds(total * 1000000 / rate_));
+            if (rate_ > 0) // sleep until the bytes read so far are due at the given rate
+                std::this_thread::sleep_until(start
+                                              + std::chrono::microseconds(total * 1000000 / rate_));
         }
         ::close(fd);
     }

@@ -2,7 +2,8 @@
 // alone into a sink that only counts, and encode+send (sendYencPart, the article writer, a
 // socket) into a peer on 127.0.0.1 that throws the data away; beside them, in the same run and
 // on the same file, Debian's sabyenc3 encoder called from /usr/bin/python3 on the same parts.
-// Last, the whole file sent to a peer that reads slowly, the resident memory sampled meanwhile.
+// Then the whole file sent to a peer that reads slowly, the resident memory sampled meanwhile;
+// last, the line encoder alone in memory under each set of instructions it may use.
 //
 //   bench_yenc [MiB [slow MiB/s]]    (defaults 1024 and 64; the file lives in /tmp and is
 //                                     deleted afterwards)
@@ -140,8 +141,9 @@ void reportInMemory()
 void report(const char* name, std::vector<double> t, double mib)
 {
     std::sort(t.begin(), t.end());
-    std::printf("%-58s best %6.3f s  median %6.3f s  (%6.0f MB/s of input)\n", name, t[0],
-                t[t.size() / 2], mib * 1048576 / t[0] / 1e6);
+    const double bytes = mib * 1048576;
+    std::printf("%-58s best %6.3f s  median %6.3f s  (%6.0f and %6.0f MB/s of input)\n", name,
+                t[0], t[t.size() / 2], bytes / t[0] / 1e6, bytes / t[t.size() / 2] / 1e6);
 }
 
 } // namespace
@@ -163,7 +165,6 @@ int main(int argc, char** argv)
                 static_cast<long long>(mib), yencPartCount(size),
                 static_cast<long long>(kYencPartSize));
 
-    reportInMemory();
     bool allOk = true;
     std::vector<double> crcPass, encodeOnly, sabyenc, sent;
     quint32 fileCrc = 0;
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
             sabyenc.push_back(s);
         }
     }
-    report("yencFileCrc: the whole file's CRC32 (zlib)", crcPass, double(mib));
+    report("yencFileCrc: the whole file's CRC32", crcPass, double(mib));
     report("yencEncodePart, every part, into a counting sink", encodeOnly, double(mib));
     if (!sabyenc.empty())
         report("sabyenc3.encode, every part, read by Python", sabyenc, double(mib));
@@ -222,5 +223,6 @@ int main(int argc, char** argv)
                 "%.1f .. %.1f MiB\n",
                 static_cast<long long>(slowMib), slow, samples.size(), *lo, *hi);
     std::printf("peak resident memory: %ld KiB\n", peakRssKiB());
+    reportInMemory(); // after the memory figures: its buffers are not the sender's
     return allOk ? 0 : 1;
 }

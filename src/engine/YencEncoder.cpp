@@ -279,9 +279,10 @@ bool haveAvx2()
 
 bool haveAvx512()
 {
-    static const bool have = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
-                             && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
-                             && __builtin_cpu_supports("bmi2");
+    static const bool have =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
+        && __builtin_cpu_supports("bmi2");
     return have;
 }
 
@@ -332,8 +333,9 @@ constexpr uint64_t kEqualsPlaces = 0x5555555555555555ULL;
 // places plus one for each escape before it.
 [[gnu::target(RW_AVX512_YENC)]] inline int landing128(uint64_t low, uint64_t high, int k)
 {
-    return k + (k <= 64 ? int(std::popcount(_bzhi_u64(low, unsigned(k))))
-                        : int(std::popcount(low) + std::popcount(_bzhi_u64(high, unsigned(k - 64)))));
+    if (k <= 64)
+        return k + int(std::popcount(_bzhi_u64(low, unsigned(k))));
+    return k + int(std::popcount(low) + std::popcount(_bzhi_u64(high, unsigned(k - 64))));
 }
 
 // A whole line from its start, while more than 128 bytes are left: four expansions of 32 bytes
@@ -359,13 +361,14 @@ constexpr uint64_t kEqualsPlaces = 0x5555555555555555ULL;
              out + landing128(low, high, 96));
     // A first guess that surely lands short (each escape before byte 127 takes one place), then
     // the few bytes after it that do as well.
-    int keep = kYencLineLength - 1 - (landing128(low, high, kYencLineLength - 1) - (kYencLineLength - 1));
-    while (landing128(low, high, keep) < kYencLineLength - 1)
+    constexpr int kLast = kYencLineLength - 1;
+    int keep = kLast - (landing128(low, high, kLast) - kLast);
+    while (landing128(low, high, keep) < kLast)
         ++keep;
     in += keep;
     int col = landing128(low, high, keep);
     out += col;
-    if (col == kYencLineLength - 1)
+    if (col == kLast)
         putChar(uchar(*in++ + 42), kAnywhere | kAtEnd, out, col);
     *out++ = '\r';
     *out++ = '\n';
