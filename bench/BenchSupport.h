@@ -86,21 +86,28 @@ inline double residentMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A socket listening on 127.0.0.1 on a port the system picks, written to `port`.
+inline int listenOnLoopback(int backlog, quint16* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, backlog);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
 // Accepts one connection and reads until the other end closes. With bytesPerSecond > 0 it reads
 // no faster than that (reads of 64 KiB with sleeps in between).
 class DiscardingPeer {
 public:
     explicit DiscardingPeer(qint64 bytesPerSecond = 0) : rate_(bytesPerSecond)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listener_ = listenOnLoopback(1, &port_);
         thread_ = std::thread([this] { run(); });
     }
     ~DiscardingPeer()

@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 
 // The CPU time this process has used so far (user and system), in seconds.
 inline double cpuSeconds()
@@ -116,9 +117,11 @@ struct ProgramRun {
 };
 
 // One posting run as the user runs it: the real progress window, shown, on the real clock.
+// `adjust` may change the run's settings (attachments, for one) before it starts.
 inline ProgramRun programRun(const ServerConnection& connection, const QStringList& groups,
                              const QByteArray& body,
-                             const QList<QSslCertificate>& authorities = {}, int connections = 1)
+                             const QList<QSslCertificate>& authorities = {}, int connections = 1,
+                             const std::function<void(PostingSettings&)>& adjust = {})
 {
     BenchProgram program(groups);
     ScriptedPrompter& prompter = program.prompter;
@@ -126,7 +129,9 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     frmWS& ws = program.ws;
     ServerWork& work = program.work;
     work.conversation().addCaCertificates(authorities);
-    const PostingSettings settings = benchSettings(connection, body, connections);
+    PostingSettings settings = benchSettings(connection, body, connections);
+    if (adjust)
+        adjust(settings);
 
     // The loop's time: from the pump after the set-up of the bodies (when the window takes the
     // line "Loading Bodies..." in) to the completion message.

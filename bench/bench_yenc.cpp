@@ -2,7 +2,8 @@
 // alone into a sink that only counts, and encode+send (sendYencPart, the article writer, a
 // socket) into a peer on 127.0.0.1 that throws the data away; beside them, in the same run and
 // on the same file, Debian's sabyenc3 encoder called from /usr/bin/python3 on the same parts.
-// Last, the whole file sent to a peer that reads slowly, the resident memory sampled meanwhile.
+// Then the whole file sent to a peer that reads slowly, the resident memory sampled meanwhile;
+// last, the line encoder alone in memory under each set of instructions it may use.
 //
 //   bench_yenc [MiB [slow MiB/s]]    (defaults 1024 and 64; the file lives in /tmp and is
 //                                     deleted afterwards)
@@ -16,6 +17,7 @@
 #include "BenchSupport.h"
 #include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,11 +91,45 @@ print(time.perf_counter() - t, total)
     return out[0].toDouble();
 }
 
+// The line encoder alone on 16 MiB of random bytes in memory under each set of instructions,
+// in pieces of 128 KiB as a part is encoded: best of 20, in MB/s of input.
+void reportInMemory()
+{
+    const qsizetype size = 16 * 1024 * 1024;
+    const qsizetype piece = 128 * 1024;
+    const QByteArray bytes = randomBytes(size, 3);
+    QByteArray out(YencLineEncoder::maxEncodedSize(piece) + 256, Qt::Uninitialized);
+    const std::pair<YencInstructions, const char*> limits[] = {
+        {YencInstructions::Widest, "widest"},
+        {YencInstructions::Avx2, "AVX2"},
+        {YencInstructions::Ssse3, "SSSE3"},
+        {YencInstructions::Portable, "plain C++"},
+    };
+    std::printf("line encoder in memory, MB/s of input:");
+    for (const auto& [limit, name] : limits) {
+        setYencInstructions(limit);
+        double best = 1e9;
+        for (int round = 0; round < 20; ++round) {
+            YencLineEncoder encoder;
+            QElapsedTimer t;
+            t.start();
+            for (qsizetype at = 0; at < size; at += piece)
+                encoder.encode(reinterpret_cast<const uchar*>(bytes.constData()) + at, piece,
+                               out.data() + 128, at + piece == size);
+            best = std::min(best, t.nsecsElapsed() / 1e9);
+        }
+        std::printf("  %s %.0f", name, size / best / 1e6);
+    }
+    setYencInstructions(YencInstructions::Widest);
+    std::printf("\n");
+}
+
 void report(const char* name, std::vector<double> t, double mib)
 {
     std::sort(t.begin(), t.end());
-    std::printf("%-58s best %6.3f s  median %6.3f s  (%6.0f MB/s of input)\n", name, t[0],
-                t[t.size() / 2], mib * 1048576 / t[0] / 1e6);
+    const double bytes = mib * 1048576;
+    std::printf("%-58s best %6.3f s  median %6.3f s  (%6.0f and %6.0f MB/s of input)\n", name,
+                t[0], t[t.size() / 2], bytes / t[0] / 1e6, bytes / t[t.size() / 2] / 1e6);
 }
 
 } // namespace
@@ -140,7 +176,7 @@ int main(int argc, char** argv)
             sabyenc.push_back(s);
         }
     }
-    report("yencFileCrc: the whole file's CRC32 (zlib)", crcPass, double(mib));
+    report("yencFileCrc: the whole file's CRC32", crcPass, double(mib));
     report("yencEncodePart, every part, into a counting sink", encodeOnly, double(mib));
     if (!sabyenc.empty())
         report("sabyenc3.encode, every part, read by Python", sabyenc, double(mib));
@@ -173,5 +209,6 @@ int main(int argc, char** argv)
                 "%.1f .. %.1f MiB\n",
                 static_cast<long long>(slowMib), slow, samples.size(), *lo, *hi);
     std::printf("peak resident memory: %ld KiB\n", peakRssKiB());
+    reportInMemory(); // after the memory figures: its buffers are not the sender's
     return allOk ? 0 : 1;
 }

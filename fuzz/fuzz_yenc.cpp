@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("the parts do not decode to the input");
     // Whatever instructions the encoder may use, it writes the same lines.
     const QByteArray widest = yencEncodeLines(input);
-    for (YencInstructions limit : {YencInstructions::Ssse3, YencInstructions::Portable}) {
+    for (YencInstructions limit :
+         {YencInstructions::Avx2, YencInstructions::Ssse3, YencInstructions::Portable}) {
         setYencInstructions(limit);
         const bool same = yencEncodeLines(input) == widest;
         setYencInstructions(YencInstructions::Widest);

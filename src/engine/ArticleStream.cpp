@@ -1,13 +1,13 @@
 #include "engine/ArticleStream.h"
 
 #include "common/modNP.h"
-#include "engine/BackgroundCrc.h"
+#include "engine/Crc32.h"
+#include "engine/FileReads.h"
 #include "engine/UuEncoder.h"
 #include "engine/YencEncoder.h"
 
 #include <QFile>
 
-#include <zlib.h>
 
 class ArticleStream::Item {
 public:
@@ -166,9 +166,10 @@ public:
             return true;
         }
         if (at_ == window_.size()) {
-            takeWindowCrc();
+            window_.truncate(0); // its room serves the next window
+            at_ = 0;
             if (left_ == 0) {
-                const auto partCrc = quint32(crc_);
+                const quint32 partCrc = crc_;
                 const std::optional<quint32> known = fileCrc_ ? fileCrc_
                                                      : part_.total == 1 ? std::optional(partCrc)
                                                                         : std::nullopt;
@@ -188,6 +189,8 @@ public:
         const auto* data = reinterpret_cast<const uchar*>(window_.constData());
         const char* end = encoder_.encode(data + at_, n, out.data() + from, last);
         out.resize(end - out.constData());
+        // The CRC of the bytes just encoded, while they are in the cache.
+        crc_ = crc32Update(crc_, data + at_, size_t(n));
         at_ += n;
         return true;
     }
@@ -203,36 +206,16 @@ private:
             return false;
         left_ -= n;
         at_ = 0;
-        const auto* data = reinterpret_cast<const uchar*>(window_.constData());
-        if (n >= kPooledCrcSize)
-            pooledCrc_.emplace(data, n);
-        else
-            windowCrc_ = quint32(crc32_z(crc32_z(0, nullptr, 0), data, size_t(n)));
         return true;
-    }
-    // Adds the CRC of the window just encoded to the part's.
-    void takeWindowCrc()
-    {
-        if (window_.isEmpty())
-            return;
-        if (pooledCrc_) {
-            windowCrc_ = pooledCrc_->take();
-            pooledCrc_.reset();
-        }
-        crc_ = crc32_combine(crc_, windowCrc_, z_off_t(window_.size()));
-        window_.truncate(0); // its room serves the next window
-        at_ = 0;
     }
 
     YencPart part_;
     std::optional<quint32> fileCrc_;
     qint64 left_;
     YencLineEncoder encoder_;
-    QByteArray window_; // outlives pooledCrc_, which reads it
+    QByteArray window_;
     qsizetype at_ = 0;
-    std::optional<BackgroundCrc> pooledCrc_;
-    quint32 windowCrc_ = 0;
-    uLong crc_ = crc32_z(0, nullptr, 0);
+    quint32 crc_ = 0;
 };
 
 } // namespace

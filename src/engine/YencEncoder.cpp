@@ -1,7 +1,8 @@
 #include "engine/YencEncoder.h"
 
 #include "engine/ArticleContent.h"
-#include "engine/BackgroundCrc.h"
+#include "engine/Crc32.h"
+#include "engine/FileReads.h"
 #include "engine/UuEncoder.h"
 
 #include <QFile>
@@ -276,11 +277,148 @@ bool haveAvx2()
     outRef = out;
     colRef = col;
 }
+
+bool haveAvx512()
+{
+    static const bool have =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
+        && __builtin_cpu_supports("bmi2");
+    return have;
+}
+
+// With AVX-512 (VBMI and VBMI2, checked when the program runs) 32 bytes go out at once as one
+// expansion: in a 64-bit pattern of two bits per byte ("=" then the byte, the "=" there only when
+// the byte is escaped) the places of the bytes and of the "=" signs come out by bit extraction,
+// and the byte expansion puts the 32 sums, 64 added to those escaped, into their places.
+#define RW_AVX512_YENC "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
+
+// The four characters escaped anywhere differ in their low six bits (0, 10, 13 and 61): a sum is
+// one of them when it equals the entry of this table at its low six bits (the other entries
+// differ from their index there).
+struct EscapeLookup {
+    std::array<char, 64> bytes{};
+    constexpr EscapeLookup()
+    {
+        for (int i = 0; i < 64; ++i)
+            bytes[i] = char(i == 0 || i == '\n' || i == '\r' || i == '=' ? i : i ^ 1);
+    }
+};
+constexpr EscapeLookup kEscapeLookup;
+
+[[gnu::target(RW_AVX512_YENC)]] inline __m512i lookupTable()
+{
+    return _mm512_loadu_si512(kEscapeLookup.bytes.data());
+}
+
+[[gnu::target(RW_AVX512_YENC)]] inline uint64_t escapes64(__m512i sums, __m512i table)
+{
+    return _mm512_cmpeq_epi8_mask(sums, _mm512_maskz_permutexvar_epi8(~uint64_t(0), sums, table));
+}
+
+constexpr uint64_t kBytePlaces = 0xaaaaaaaaaaaaaaaaULL;
+constexpr uint64_t kEqualsPlaces = 0x5555555555555555ULL;
+
+// Writes 64 characters to `out`: the first 32 + popcount(mask) are the first 32 bytes of
+// `escaped` (the sums, 64 added to those in `mask`) with "=" before those in `mask`.
+[[gnu::target(RW_AVX512_YENC)]] inline void expand32(__m512i escaped, uint32_t mask, char* out)
+{
+    const uint64_t pattern = kBytePlaces | _pdep_u64(mask, kEqualsPlaces);
+    const __m512i spread =
+        _mm512_mask_mov_epi8(_mm512_maskz_expand_epi8(_pext_u64(kBytePlaces, pattern), escaped),
+                             _pext_u64(kEqualsPlaces, pattern), _mm512_set1_epi8('='));
+    _mm512_storeu_si512(out, spread);
+}
+
+// Where byte k of those escaped in `low` and `high` (bytes 0-63 and 64-127) lands, k <= 128: k
+// places plus one for each escape before it.
+[[gnu::target(RW_AVX512_YENC)]] inline int landing128(uint64_t low, uint64_t high, int k)
+{
+    if (k <= 64)
+        return k + int(std::popcount(_bzhi_u64(low, unsigned(k))));
+    return k + int(std::popcount(low) + std::popcount(_bzhi_u64(high, unsigned(k - 64))));
+}
+
+// A whole line from its start, while more than 128 bytes are left: four expansions of 32 bytes
+// (the first byte escaped as a line's first), as many bytes as land short of the line's last
+// place (what the expansions wrote past them is written over), then the byte for the last place,
+// unless an escape filled it, and the line end.
+[[gnu::target(RW_AVX512_YENC)]] inline void encodeWholeLine(const uchar*& in, char*& out,
+                                                           __m512i table)
+{
+    const __m512i a = _mm512_add_epi8(_mm512_loadu_si512(in), _mm512_set1_epi8(42));
+    const __m512i b = _mm512_add_epi8(_mm512_loadu_si512(in + 64), _mm512_set1_epi8(42));
+    uint64_t low = escapes64(a, table);
+    const uint64_t high = escapes64(b, table);
+    if (kEscape[uchar(in[0] + 42)] & kAtStart)
+        low |= 1;
+    const __m512i a64 = _mm512_mask_add_epi8(a, low, a, _mm512_set1_epi8(64));
+    const __m512i b64 = _mm512_mask_add_epi8(b, high, b, _mm512_set1_epi8(64));
+    expand32(a64, uint32_t(low), out);
+    expand32(_mm512_maskz_shuffle_i64x2(0xff, a64, a64, 0xee), uint32_t(low >> 32),
+             out + landing128(low, high, 32));
+    expand32(b64, uint32_t(high), out + landing128(low, high, 64));
+    expand32(_mm512_maskz_shuffle_i64x2(0xff, b64, b64, 0xee), uint32_t(high >> 32),
+             out + landing128(low, high, 96));
+    // A first guess that surely lands short (each escape before byte 127 takes one place), then
+    // the few bytes after it that do as well.
+    constexpr int kLast = kYencLineLength - 1;
+    int keep = kLast - (landing128(low, high, kLast) - kLast);
+    while (landing128(low, high, keep) < kLast)
+        ++keep;
+    in += keep;
+    int col = landing128(low, high, keep);
+    out += col;
+    if (col == kLast)
+        putChar(uchar(*in++ + 42), kAnywhere | kAtEnd, out, col);
+    *out++ = '\r';
+    *out++ = '\n';
+}
+
+// Encodes while more than 32 bytes are left (so the data's last byte is never among them): whole
+// lines where a line starts, else 32 bytes at a time with the edges of a line as with AVX2.
+[[gnu::target(RW_AVX512_YENC)]] void encodeLinesAvx512(const uchar*& inRef, const uchar* end,
+                                                      char*& outRef, int& colRef)
+{
+    const uchar* in = inRef;
+    char* out = outRef;
+    int col = colRef;
+    const __m512i table = lookupTable();
+    while (end - in > 32) {
+        if (col == 0 && end - in > kYencLineLength) {
+            encodeWholeLine(in, out, table);
+            continue;
+        }
+        if (col == 0 || col == kYencLineLength - 1) {
+            putChar(uchar(*in++ + 42), kAnywhere | (col == 0 ? kAtStart : kAtEnd), out, col);
+            endFullLine(out, col);
+            continue;
+        }
+        const __m512i y =
+            _mm512_add_epi8(_mm512_maskz_loadu_epi8(0xffffffff, in), _mm512_set1_epi8(42));
+        const uint32_t mask = uint32_t(escapes64(y, table));
+        expand32(_mm512_mask_add_epi8(y, mask, y, _mm512_set1_epi8(64)), mask, out);
+        const int room = kYencLineLength - 1 - col;
+        int keep = 32;
+        while (landing128(mask, 0, keep - 1) >= room)
+            --keep;
+        const int used = landing128(mask, 0, keep);
+        in += keep;
+        out += used;
+        col += used;
+        endFullLine(out, col);
+    }
+    inRef = in;
+    outRef = out;
+    colRef = col;
+}
 constexpr bool kHaveSpread = true;
 #else
 constexpr bool kHaveSpread = false;
 bool haveSsse3() { return false; }
 bool haveAvx2() { return false; }
+bool haveAvx512() { return false; }
+void encodeLinesAvx512(const uchar*&, const uchar*, char*&, int&) {}
 void spreadMiddle(const uchar*&, const uchar*, char*&, int&) {}
 void encodeLinesWide(const uchar*&, const uchar*, char*&, int&) {}
 constexpr int kWide = 8;
@@ -288,8 +426,6 @@ int storeWide(const uchar* in, char* out) { return storeEight(in, out); }
 #endif
 
 constexpr qint64 kReadBlock = 1024 * 1024;
-// Bytes of a part read at once for the encoder.
-constexpr qint64 kReadWindow = 4 * 1024 * 1024;
 
 std::atomic<YencInstructions> instructionLimit = YencInstructions::Widest;
 
@@ -302,7 +438,7 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size)
     // A small part needs no large block.
     const qint64 blockSize = size < 0 ? kReadBlock : qBound<qint64>(1, size, kReadBlock);
     QByteArray block(blockSize, Qt::Uninitialized);
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     while (size != 0) {
         const qint64 want = size < 0 ? block.size() : qMin<qint64>(size, block.size());
         const qint64 n = file.read(block.data(), want);
@@ -310,11 +446,11 @@ std::optional<quint32> crcOfRange(QFile& file, qint64 size)
             return std::nullopt;
         if (n == 0)
             break;
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.constData()), size_t(n));
+        crc = crc32Update(crc, reinterpret_cast<const uchar*>(block.constData()), size_t(n));
         if (size > 0)
             size -= n;
     }
-    return quint32(crc);
+    return crc;
 }
 
 } // namespace
@@ -336,7 +472,13 @@ YencPart yencPart(qint64 fileSize, int number, qint64 partSize)
     return part;
 }
 
-void setYencInstructions(YencInstructions limit) { instructionLimit = limit; }
+void setYencInstructions(YencInstructions limit)
+{
+    instructionLimit = limit;
+    setCrc32Instructions(limit == YencInstructions::Ssse3      ? Crc32Instructions::Clmul128
+                         : limit == YencInstructions::Portable ? Crc32Instructions::Zlib
+                                                               : Crc32Instructions::Widest);
+}
 
 char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool endsData)
 {
@@ -345,8 +487,12 @@ char* YencLineEncoder::encode(const uchar* in, qsizetype n, char* out, bool ends
     const YencInstructions limit = instructionLimit;
     const bool portable = limit == YencInstructions::Portable;
     const bool spread = kHaveSpread && !portable && haveSsse3();
-    const bool spreadWide = spread && limit == YencInstructions::Widest && haveAvx2();
+    const bool widest = spread && limit == YencInstructions::Widest && haveAvx512();
+    const bool spreadWide =
+        spread && !widest && limit != YencInstructions::Ssse3 && haveAvx2();
     while (in < end) {
+        if (widest)
+            encodeLinesAvx512(in, end, out, col);
         if (spreadWide)
             encodeLinesWide(in, end, out, col);
         if (spread)
@@ -449,49 +595,34 @@ bool yencEncodePart(const QString& path, const YencPart& part, std::optional<qui
     if (!sink(yencHeader(part, file.size(), uuencodeName(path))))
         return false;
 
-    // The part is read in windows of a few MiB, each read once: its CRC is worked out on the
-    // pool while it is encoded in pieces. Each piece is encoded behind the unfinished line kept
-    // from the piece before; what is handed on ends at the last line end and the rest moves to
-    // the front.
+    // The part is read a piece at a time; while the piece is in the cache its CRC is worked out
+    // and it is encoded behind the unfinished line kept from the piece before. What is handed
+    // on ends at the last line end and the rest moves to the front.
     pieceBytes = qBound<qsizetype>(1, qMin<qint64>(pieceBytes, part.size), kReadBlock);
-    const qint64 windowBytes =
-        qMin<qint64>(part.size, pieceBytes * qMax<qint64>(1, kReadWindow / pieceBytes));
-    QByteArray window(windowBytes, Qt::Uninitialized);
+    QByteArray bytes(pieceBytes, Qt::Uninitialized);
     QByteArray piece(
         kYencLineLength + 2 + YencLineEncoder::maxEncodedSize(pieceBytes), Qt::Uninitialized);
     YencLineEncoder encoder;
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     qsizetype held = 0;
-    qint64 left = part.size;
-    while (left > 0) {
-        const qint64 read = qMin<qint64>(left, windowBytes);
-        if (!readFully(file, window.data(), read))
+    for (qint64 left = part.size; left > 0;) {
+        const qint64 n = qMin<qint64>(left, pieceBytes);
+        if (!readFully(file, bytes.data(), n))
             return false;
-        left -= read;
-        const auto* data = reinterpret_cast<const uchar*>(window.constData());
-        std::optional<BackgroundCrc> pooledCrc;
-        uLong windowCrc = 0;
-        if (read >= kPooledCrcSize)
-            pooledCrc.emplace(data, read);
-        else
-            windowCrc = crc32_z(crc32_z(0, nullptr, 0), data, size_t(read));
-        for (qint64 at = 0; at < read; at += pieceBytes) {
-            const qint64 n = qMin<qint64>(read - at, pieceBytes);
-            const bool last = left == 0 && at + n == read;
-            char* const start = piece.data();
-            const char* end = encoder.encode(data + at, n, start + held, last);
-            const qsizetype size = end - start;
-            const qsizetype whole = last ? size : piece.lastIndexOf('\n', size - 1) + 1;
-            if (whole > 0 && !sink(QByteArrayView(start, whole)))
-                return false;
-            held = size - whole;
-            std::memmove(start, start + whole, size_t(held));
-        }
-        if (pooledCrc)
-            windowCrc = pooledCrc->take();
-        crc = crc32_combine(crc, windowCrc, z_off_t(read));
+        left -= n;
+        const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+        crc = crc32Update(crc, data, size_t(n));
+        const bool last = left == 0;
+        char* const start = piece.data();
+        const char* end = encoder.encode(data, n, start + held, last);
+        const qsizetype size = end - start;
+        const qsizetype whole = last ? size : piece.lastIndexOf('\n', size - 1) + 1;
+        if (whole > 0 && !sink(QByteArrayView(start, whole)))
+            return false;
+        held = size - whole;
+        std::memmove(start, start + whole, size_t(held));
     }
-    const auto partCrc = quint32(crc);
+    const quint32 partCrc = crc;
     const std::optional<quint32> known = fileCrc ? fileCrc
                                          : part.total == 1 ? std::optional(partCrc)
                                                            : std::nullopt;

@@ -34,9 +34,11 @@ int yencPartCount(qint64 fileSize, qint64 partSize = kYencPartSize);
 // Part `number` (from 1) of such a file.
 YencPart yencPart(qint64 fileSize, int number, qint64 partSize = kYencPartSize);
 
-// The instructions the line encoder may use: the widest the processor has (the default), or at
-// most SSSE3, or plain C++ only (the others are there for tests and for comparison).
-enum class YencInstructions { Widest, Ssse3, Portable };
+// The instructions the line encoder may use: the widest the processor has (the default: AVX-512
+// with VBMI2, else AVX2, else SSSE3), or at most AVX2, or at most SSSE3, or plain C++ only (the
+// others are there for tests and for comparison). The CRC is limited alike: 128-bit carry-less
+// multiplication with SSSE3, zlib with plain C++.
+enum class YencInstructions { Widest, Avx2, Ssse3, Portable };
 void setYencInstructions(YencInstructions limit);
 
 // Encodes bytes into lines, carrying the place in the current line from one call to the next.

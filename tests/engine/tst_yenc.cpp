@@ -8,6 +8,7 @@
 #include "common/EventPump.h"
 #include "engine/ArticleWriter.h"
 #include "engine/Attachments.h"
+#include "engine/Crc32.h"
 #include "engine/NntpConversation.h"
 #include "engine/YencEncoder.h"
 
@@ -65,6 +66,7 @@ QByteArrayList each(const QByteArray& chars)
 // Every set of instructions the encoder can be limited to, with a name for messages.
 const std::pair<YencInstructions, const char*> kInstructionLimits[] = {
     {YencInstructions::Widest, "the widest instructions"},
+    {YencInstructions::Avx2, "at most AVX2"},
     {YencInstructions::Ssse3, "at most SSSE3"},
     {YencInstructions::Portable, "plain C++"},
 };
@@ -93,6 +95,7 @@ private slots:
     void encodesLines_data();
     void encodesLines();
     void instructionLimitsAgree();
+    void crcAgreesWithZlib();
     void parts_data();
     void parts();
     void headerAndTrailer();
@@ -242,7 +245,8 @@ void TstYenc::encodesLines()
 void TstYenc::instructionLimitsAgree()
 {
     // Random bytes (many escapes in every line), encoded in one call and in pieces of every
-    // size up to 70 bytes, carried from call to call: the same lines whatever the instructions.
+    // size up to 70 bytes and of a few sizes about one and two lines, carried from call to call:
+    // the same lines whatever the instructions.
     const QByteArray bytes = mixedFile(200000, 7);
     const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
     setYencInstructions(YencInstructions::Portable);
@@ -250,7 +254,11 @@ void TstYenc::instructionLimitsAgree()
     for (const auto& [limit, name] : kInstructionLimits) {
         setYencInstructions(limit);
         QVERIFY2(yencEncodeLines(bytes) == expected, name);
-        for (qsizetype piece = 1; piece <= 70; ++piece) {
+        QList<qsizetype> pieces;
+        for (qsizetype piece = 1; piece <= 70; ++piece)
+            pieces += piece;
+        pieces += {127, 128, 129, 130, 255, 256, 257, 1000, 4096};
+        for (const qsizetype piece : pieces) {
             YencLineEncoder encoder;
             QByteArray text(YencLineEncoder::maxEncodedSize(bytes.size()), Qt::Uninitialized);
             char* out = text.data();
@@ -261,6 +269,34 @@ void TstYenc::instructionLimitsAgree()
             text.resize(out - text.constData());
             QVERIFY2(text == expected,
                      qPrintable(QStringLiteral("%1, pieces of %2").arg(name).arg(piece)));
+        }
+    }
+}
+
+void TstYenc::crcAgreesWithZlib()
+{
+    // Every length up to 300 bytes and a few large ones, at every alignment of 16 bytes,
+    // continuing from several CRCs, with every set of instructions: what zlib works out.
+    const QByteArray bytes = randomBytes(3 * 1024 * 1024 + 64, 11);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    QList<qsizetype> lengths;
+    for (qsizetype n = 0; n <= 300; ++n)
+        lengths += n;
+    lengths += {1023, 4096, 65536 + 17, 3 * 1024 * 1024};
+    for (const auto& [limit, name] : kInstructionLimits) {
+        setYencInstructions(limit);
+        for (const quint32 start : {0u, 0xffffffffu, 0x12345678u}) {
+            for (const qsizetype n : lengths) {
+                for (int offset = 0; offset < 16; ++offset) {
+                    const auto zlib = quint32(crc32_z(start, data + offset, size_t(n)));
+                    QVERIFY2(crc32Update(start, data + offset, size_t(n)) == zlib,
+                             qPrintable(QStringLiteral("%1: %2 bytes at %3 after %4")
+                                            .arg(QLatin1String(name))
+                                            .arg(n)
+                                            .arg(offset)
+                                            .arg(start, 8, 16, QLatin1Char('0'))));
+                }
+            }
         }
     }
 }
