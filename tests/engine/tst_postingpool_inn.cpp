@@ -77,7 +77,8 @@ private slots:
         all << PostingFixture::groupNames(40, "rw.pool.cut.g")
             << PostingFixture::groupNames(4, "rw.pool.delay.g")
             << PostingFixture::groupNames(10, "rw.pool.hang.g")
-            << PostingFixture::groupNames(4, "rw.pool.refused.g");
+            << PostingFixture::groupNames(4, "rw.pool.refused.g")
+            << PostingFixture::groupNames(6, "rw.pool.lost.g");
         QStringList limited;
         for (const QString& row : {"400", "502", "481"})
             limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
@@ -190,6 +191,52 @@ private slots:
         QCOMPARE(f.prompter.texts("info").size(), 1); // the completion message alone
         QVERIFY(f.display.log.filter("WARNING [FEWER CONNECTIONS]").isEmpty());
         QCOMPARE(f.prompter.texts("ask").size(), 0);
+    }
+
+    // Articles the server took and then lost are found by the check after the run, posted
+    // again over the first connection with new Message-IDs, and found the second time; the
+    // run's file names the new ones. Re-posts count in no total of the run.
+    void lostArticlesArePostedAgain()
+    {
+        QTemporaryDir att;
+        QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(8000, 9)));
+        const QStringList names = PostingFixture::groupNames(6, "rw.pool.lost.g");
+        PostingFixture f(0);
+        QVERIFY(f.makeDatabase(names));
+        f.settings.connection.port = inn_.port();
+        f.settings.connections = 4;
+        f.settings.attachFromDirectory = true;
+        f.settings.attachmentDirectory = att.path();
+        f.settings.yencAttachments = true;
+        f.settings.yencPartSize = 3000;
+        f.settings.checkArrival = true;
+        QList<QByteArray> lost;
+        f.display.onLogLine = [&](const QString& line) {
+            if (!line.startsWith("Checking that the server holds the "))
+                return;
+            const QList<PostedFile>& files = f.conv.s.attachments.postedFiles;
+            lost = {files.at(1).segments.at(0).messageId, files.at(4).segments.at(2).messageId};
+            for (const QByteArray& id : lost)
+                QVERIFY(inn_.removeArticle(id));
+        };
+        doPosts(f.conv, f.settings, f.dir.paths());
+        closeConnection(kPostDB);
+
+        QCOMPARE(lost.size(), 2);
+        QVERIFY(f.display.log.contains("   Re-posted: 2"));
+        QVERIFY(f.display.log.contains("   Still missing: 0"));
+        QVERIFY(f.display.log.contains("   Total Posting Attempts  :     6"));
+        QCOMPARE(f.conv.s.failCount, 0);
+        const QList<PostedFile>& files = f.conv.s.attachments.postedFiles;
+        const QByteArray again1 = files.at(1).segments.at(0).messageId;
+        const QByteArray again2 = files.at(4).segments.at(2).messageId;
+        QVERIFY(!lost.contains(again1) && !lost.contains(again2));
+        QSet<QByteArray> held;
+        for (const QString& g : names)
+            for (const QByteArray& article : inn_.articles(g))
+                held << headerOf(article, "Message-ID");
+        QVERIFY(held.contains(again1) && held.contains(again2));
+        QVERIFY(!held.contains(lost[0]) && !held.contains(lost[1]));
     }
 
     // A post the server refuses in every one of its articles fails once in each group it

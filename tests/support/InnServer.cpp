@@ -76,6 +76,13 @@ bool InnServer::serveCertificate(const QString& certFile, const QString& keyFile
     return !dir_.isEmpty() && runScript({QStringLiteral("tls"), dir_, certFile, keyFile});
 }
 
+bool InnServer::removeArticle(const QByteArray& messageId)
+{
+    return !dir_.isEmpty()
+           && runScript({QStringLiteral("ctl"), dir_, QStringLiteral("cancel"),
+                         QString::fromLatin1(messageId)});
+}
+
 quint16 InnServer::listenTls()
 {
     if (dir_.isEmpty())

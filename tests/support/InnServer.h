@@ -37,6 +37,10 @@ public:
     // The same names as text (each byte one character), sorted.
     QStringList activeGroupNames() const;
 
+    // Removes the article of this Message-ID from the server, as if it had been lost (ctlinnd
+    // cancel: no cancel message goes out). False when the server did not do it.
+    bool removeArticle(const QByteArray& messageId);
+
     // The articles stored in a group, in article number order, in wire format (CR LF line ends,
     // dot-stuffing kept).
     QList<QByteArray> articles(const QString& group) const;
