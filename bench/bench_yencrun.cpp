@@ -94,9 +94,9 @@ int rawSend(quint16 port, const QString& articlesPath, const std::vector<qint64>
 }
 
 // The program's run: one post to the group with the file of `folder` as a yEnc attachment.
-ProgramRun programYencRun(quint16 port, const QString& folder)
+ProgramRun programYencRun(quint16 port, const QString& folder, int connections = 1)
 {
-    return programRun(clearConnection(port), {kGroup}, kSmallBody, {}, 1,
+    return programRun(clearConnection(port), {kGroup}, kSmallBody, {}, connections,
                       [&](PostingSettings& s) {
                           s.attachFromDirectory = true;
                           s.attachmentDirectory = folder;
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(mib), parts, rounds, qPrintable(loadAverage()));
 
     bool allOk = true;
-    QList<double> rawRates, programRates, ratios;
+    QList<double> rawRates, programRates, ratios, pooledRates;
     for (int round = 1; round <= rounds; ++round) {
         double rawSeconds = 0;
         qint64 rawBytes = 0;
@@ -153,13 +153,28 @@ int main(int argc, char** argv)
             programBytes = peer.articleBytes();
             unknown = peer.unknownCommands();
         };
+        // The same run over four connections: the parts of the file spread over them.
+        ProgramRun pooled;
+        int pooledArticles = 0;
+        auto runPooled = [&] {
+            DiscardingNntpPeer peer;
+            pooled = programYencRun(peer.port(), folder, 4);
+            pooledArticles = peer.articles();
+        };
         if (round % 2) {
             runRaw();
             runProgram();
+            runPooled();
         } else {
+            runPooled();
             runProgram();
             runRaw();
         }
+        pooledRates << gbPerSecond(size, pooled.seconds);
+        std::printf("round %d: doPosts over 4 connections %d articles in %.3f s = %.2f GB/s "
+                    "(CPU %.2f s)%s\n",
+                    round, pooledArticles, pooled.seconds, pooledRates.last(), pooled.cpuSeconds,
+                    pooledArticles == parts + 1 && pooled.failures == 0 ? "" : " (NOT all posted)");
         // The program's run holds the post's own article as well as the parts.
         const bool ok = rawStored == parts && programArticles == parts + 1 && run.failures == 0;
         allOk = allOk && ok;
@@ -181,6 +196,8 @@ int main(int argc, char** argv)
                 "%.2f; goal doPosts >= 1 GB/s: %s\n",
                 median(rawRates), median(programRates), median(ratios),
                 median(programRates) >= 1.0 ? "met" : "NOT met");
+    std::printf("median of the rounds, doPosts over 4 connections: %.2f GB/s\n",
+                median(pooledRates));
 
     // The slow reader: resident memory sampled every 100 ms while the run goes out.
     std::atomic<bool> sending{true};
