@@ -14,7 +14,6 @@
 #include "engine/YencEncoder.h"
 #include "store/GroupName.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QObject>
 
@@ -513,12 +512,8 @@ bool ConnectionPool::makeNextPost()
     subjectOf_.push_back(post.subject);
     s.groupsInFlight += pooled.groupCount;
 
-    const int total = s.attachments.attachmentsPerPost + 1;
     const QByteArray partTag =
-        !withAttachments_ ? QByteArray()
-        : s.attachments.yencParts
-            ? "   [" + padded(1, total) + "/" + QByteArray::number(total) + "]"
-            : "   [1/" + QByteArray::number(total) + "]";
+        withAttachments_ ? articleTag(s.attachments, 1) : QByteArray();
     PoolArticle own;
     own.post = index;
     own.ownArticle = true;
@@ -540,16 +535,14 @@ bool ConnectionPool::makeNextPost()
 void ConnectionPool::addAttachmentArticles(int postIndex, const Post& post, int& att)
 {
     const AttachmentState& a = conv_.s.attachments;
-    const QByteArray total = QByteArray::number(a.attachmentsPerPost + 1);
     for (int k = 1; k <= a.attachmentsPerPost; ++k) {
         if (att > a.attachmentCount)
             att = 1;
         const QString path = a.attachmentPaths.value(att);
+        const QByteArray tail = articleTag(a, k + 1);
         if (a.yencParts) {
-            addYencFile(postIndex, post, path,
-                        "   [" + padded(k + 1, a.attachmentsPerPost + 1) + "/" + total + "]");
+            addYencFile(postIndex, post, path, tail);
         } else {
-            const QByteArray tail = "   [" + QByteArray::number(k + 1) + "/" + total + "]";
             const bool encode = a.encodeAttachments;
             const QByteArray mimeLines =
                 encode ? QByteArray() : mime_.textAttachmentLines(path, [] {});
@@ -583,14 +576,10 @@ void ConnectionPool::addYencFile(int postIndex, const Post& post, const QString&
     // A file of one part gets its CRC from the encoding of that part.
     const std::optional<quint32> fileCrc =
         parts > 1 ? yencFileCrc(path) : std::optional<quint32>();
-    PostedFile posted;
-    posted.poster = QString::fromUtf8(post.fromLine.chopped(2));
-    posted.date = QDateTime::currentSecsSinceEpoch();
-    posted.groups = QString::fromUtf8(post.newsgroups.chopped(2)).split(QLatin1Char(','));
+    PostedFile posted = postedFileOf(post);
     const int file = int(a.postedFiles.size());
     for (int p = 1; p <= parts; ++p) {
-        const QByteArray tail = fileTag + " - \"" + info.fileName().toUtf8() + "\" yEnc ("
-                                + padded(p, parts) + "/" + QByteArray::number(parts) + ")";
+        const QByteArray tail = yencPartTail(fileTag, info.fileName(), p, parts);
         if (p == 1)
             posted.subject = mime_.subjectAsSent(post.subject, tail);
         PostedSegment segment;

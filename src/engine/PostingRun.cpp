@@ -106,6 +106,29 @@ QByteArray padded(int number, int total)
     return QByteArray::number(number).rightJustified(QByteArray::number(total).size(), '0');
 }
 
+QByteArray articleTag(const AttachmentState& attachments, int number)
+{
+    const int total = attachments.attachmentsPerPost + 1;
+    return "   ["
+           + (attachments.yencParts ? padded(number, total) : QByteArray::number(number)) + "/"
+           + QByteArray::number(total) + "]";
+}
+
+QByteArray yencPartTail(const QByteArray& fileTag, const QString& fileName, int part, int parts)
+{
+    return fileTag + " - \"" + fileName.toUtf8() + "\" yEnc (" + padded(part, parts) + "/"
+           + QByteArray::number(parts) + ")";
+}
+
+PostedFile postedFileOf(const Post& post)
+{
+    PostedFile posted;
+    posted.poster = QString::fromUtf8(post.fromLine.chopped(2));
+    posted.date = QDateTime::currentSecsSinceEpoch();
+    posted.groups = QString::fromUtf8(post.newsgroups.chopped(2)).split(QLatin1Char(','));
+    return posted;
+}
+
 QByteArray articleMessageId(const Post& post)
 {
     return post.messageIdDomain.isEmpty() ? QByteArray() : newMessageId(post.messageIdDomain);
@@ -171,13 +194,7 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const MimeMarking&
                   const Post& post, bool withAttachments, qsizetype recordCount,
                   ArrivalLedger* ledger)
 {
-    NntpSession& s = conv.s;
-    const int total = s.attachments.attachmentsPerPost + 1;
-    const QByteArray partTag =
-        !withAttachments ? QByteArray()
-        : s.attachments.yencParts
-            ? "   [" + padded(1, total) + "/" + QByteArray::number(total) + "]"
-            : "   [1/" + QByteArray::number(total) + "]";
+    const QByteArray partTag = withAttachments ? articleTag(conv.s.attachments, 1) : QByteArray();
     const ArticleSend send = [&conv, &mime, post, partTag, withAttachments,
                               recordCount](ArticleWriter& out, const QByteArray& id, bool again) {
         NntpSession& s = conv.s;
@@ -216,16 +233,11 @@ Reply postYencFile(NntpConversation& conv, ArticleWriter& out, const MimeMarking
     // A file of one part gets its CRC from the encoding of that part.
     const std::optional<quint32> fileCrc =
         parts > 1 ? yencFileCrc(path) : std::optional<quint32>();
-    PostedFile posted;
-    posted.poster = QString::fromUtf8(post.fromLine.chopped(2));
-    posted.date = QDateTime::currentSecsSinceEpoch();
-    posted.groups = QString::fromUtf8(post.newsgroups.chopped(2)).split(QLatin1Char(','));
     const PostedRef fileRef{int(s.attachments.postedFiles.size()), -1};
-    s.attachments.postedFiles.append(posted);
+    s.attachments.postedFiles.append(postedFileOf(post));
     Reply reply = Reply::Arrived;
     for (int p = 1; p <= parts && reply == Reply::Arrived; ++p) {
-        const QByteArray tail = fileTag + " - \"" + info.fileName().toUtf8() + "\" yEnc ("
-                                + padded(p, parts) + "/" + QByteArray::number(parts) + ")";
+        const QByteArray tail = yencPartTail(fileTag, info.fileName(), p, parts);
         if (p == 1)
             s.attachments.postedFiles[fileRef.file].subject =
                 mime.subjectAsSent(post.subject, tail);
@@ -256,7 +268,6 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, MimeMarking& m
                       const Post& post, int& att, qsizetype recordCount, ArrivalLedger* ledger)
 {
     NntpSession& s = conv.s;
-    const QByteArray total = QByteArray::number(s.attachments.attachmentsPerPost + 1);
     for (int k = 1; k <= s.attachments.attachmentsPerPost; ++k) {
         if (att > s.attachments.attachmentCount)
             att = 1;
@@ -264,12 +275,10 @@ Reply postAttachments(NntpConversation& conv, ArticleWriter& out, MimeMarking& m
         conv.display().addLogLine(QStringLiteral(" > Posting Attachment: ")
                                   + s.attachments.attachmentPaths.value(att));
         Reply reply;
+        const QByteArray tail = articleTag(s.attachments, k + 1);
         if (s.attachments.yencParts) {
-            const int n = s.attachments.attachmentsPerPost + 1;
-            reply = postYencFile(conv, out, mime, post, att,
-                                 "   [" + padded(k + 1, n) + "/" + total + "]", ledger);
+            reply = postYencFile(conv, out, mime, post, att, tail, ledger);
         } else {
-            const QByteArray tail = "   [" + QByteArray::number(k + 1) + "/" + total + "]";
             const ArticleSend send = [&conv, &mime, post, tail, att](
                                          ArticleWriter& out, const QByteArray& id, bool) {
                 NntpSession& s = conv.s;

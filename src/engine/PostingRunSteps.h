@@ -15,7 +15,9 @@
 
 class ArticleWriter;
 class NntpConversation;
+struct AttachmentState;
 struct NntpSession;
+struct PostedFile;
 struct PostingSettings;
 struct ProgramPaths;
 
@@ -90,6 +92,13 @@ Post takeNextPost(NntpSession& s, const PostingSettings& settings, GroupCursor& 
 
 // `number` zero-padded to the width of `total`, so that readers sort the parts right.
 QByteArray padded(int number, int total);
+// The end of the subject of article `number` (from 1, the post's own) of a post with
+// attachments: "   [2/3]", the number zero-padded to the width of the total in a yEnc run.
+QByteArray articleTag(const AttachmentState& attachments, int number);
+// The end of the subject of a yEnc part: the file's article tag, its name and the part.
+QByteArray yencPartTail(const QByteArray& fileTag, const QString& fileName, int part, int parts);
+// What the run's NZB file keeps of an attachment of the post, before its parts.
+PostedFile postedFileOf(const Post& post);
 // A new Message-ID for an article of the post, or nothing when the run gives none.
 QByteArray articleMessageId(const Post& post);
 // The header lines an article of the post starts with: its Message-ID when it has one, From,

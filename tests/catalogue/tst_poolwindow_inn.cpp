@@ -30,6 +30,18 @@ class TestPoolWindowInn : public QObject {
         return out;
     }
 
+    // The list of the groups in `f`'s database, and settings that post it over four connections
+    // to 127.0.0.1:`port`.
+    static PostingSettings fourConnections(CatalogueFixture& f, quint16 port)
+    {
+        for (const QString& g : groups())
+            f.sql("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')", {g});
+        PostingSettings settings = testPostingSettings();
+        settings.connection.port = port;
+        settings.connections = 4;
+        return settings;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -44,12 +56,7 @@ private slots:
         NntpRelay relay(inn_.port());
         QVERIFY(relay.port());
         CatalogueFixture f; // the steady clock
-        for (const QString& g : groups())
-            f.sql("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')", {g});
-        PostingSettings settings = testPostingSettings();
-        settings.connection.port = relay.port();
-        settings.connections = 4;
-        f.work.doPosts(settings);
+        f.work.doPosts(fourConnections(f, relay.port()));
         QTest::qWait(100); // the window takes the last figures at its next frame
 
         QCOMPARE(relay.mostOpen(), 4);
@@ -74,11 +81,7 @@ private slots:
         QVERIFY(relay.port());
 
         CatalogueFixture f; // the steady clock
-        for (const QString& g : groups())
-            f.sql("INSERT INTO tblMaster (Details, ServerID, List1) VALUES (?, 1, 'Y')", {g});
-        PostingSettings settings = testPostingSettings();
-        settings.connection.port = relay.port();
-        settings.connections = 4;
+        PostingSettings settings = fourConnections(f, relay.port());
         settings.attachFromDirectory = true;
         settings.attachmentDirectory = att.path();
         settings.attachmentsPerPostChoice = 1;

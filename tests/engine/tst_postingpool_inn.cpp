@@ -53,17 +53,28 @@ class TstPostingPoolInn : public QObject {
     void run(PostingFixture& f, const QString& row, char which, int connections,
              const QString& attachments, bool yenc, bool check)
     {
-        QVERIFY(f.makeDatabase(groups(row, which)));
-        f.settings.connection.port = inn_.port();
+        post(f, groups(row, which), inn_.port(), connections, [&](PostingSettings& s) {
+            s.subjectList = {"First", "Second", "Third"};
+            s.attachFromDirectory = true;
+            s.attachmentDirectory = attachments;
+            s.attachmentsPerPostChoice = 2;
+            s.binaryAttachments = true;
+            s.yencAttachments = yenc;
+            s.yencPartSize = 3000;
+            s.checkArrival = check;
+        });
+    }
+
+    // A run of the list `names` over `connections` to 127.0.0.1:`port`, on the real clock;
+    // `adjust` sets what the test needs besides.
+    static void post(PostingFixture& f, const QStringList& names, quint16 port, int connections,
+                     const std::function<void(PostingSettings&)>& adjust = {})
+    {
+        QVERIFY(f.makeDatabase(names));
+        f.settings.connection.port = port;
         f.settings.connections = connections;
-        f.settings.subjectList = {"First", "Second", "Third"};
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = attachments;
-        f.settings.attachmentsPerPostChoice = 2;
-        f.settings.binaryAttachments = true;
-        f.settings.yencAttachments = yenc;
-        f.settings.yencPartSize = 3000;
-        f.settings.checkArrival = check;
+        if (adjust)
+            adjust(f.settings);
         doPosts(f.conv, f.settings, f.dir.paths());
         closeConnection(kPostDB);
     }
@@ -105,14 +116,11 @@ private slots:
         QVERIFY(writeFile(att.path() + "/b.bin", randomBytes(7000, 5)));
         const QStringList names = PostingFixture::groupNames(40, "rw.pool.cut.g");
         PostingFixture f(0);
-        QVERIFY(f.makeDatabase(names));
-        f.settings.connection.port = relay.port();
-        f.settings.connections = 4;
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = att.path();
-        f.settings.attachmentsPerPostChoice = 2;
-        doPosts(f.conv, f.settings, f.dir.paths());
-        closeConnection(kPostDB);
+        post(f, names, relay.port(), 4, [&](PostingSettings& s) {
+            s.attachFromDirectory = true;
+            s.attachmentDirectory = att.path();
+            s.attachmentsPerPostChoice = 2;
+        });
 
         QVERIFY(relay.cutDone());
         QCOMPARE(relay.accepted(), 5);
@@ -140,12 +148,6 @@ private slots:
         QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(3000, 6)));
         const QStringList names = PostingFixture::groupNames(4, "rw.pool.delay.g");
         PostingFixture f(0);
-        QVERIFY(f.makeDatabase(names));
-        f.settings.connection.port = inn_.port();
-        f.settings.connections = 4;
-        f.settings.delaySeconds = 1;
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = att.path();
         QElapsedTimer clock;
         clock.start();
         QList<qint64> starts;
@@ -153,8 +155,11 @@ private slots:
             if (line.contains("] Posting to : "))
                 starts << clock.elapsed();
         };
-        doPosts(f.conv, f.settings, f.dir.paths());
-        closeConnection(kPostDB);
+        post(f, names, inn_.port(), 4, [&](PostingSettings& s) {
+            s.delaySeconds = 1;
+            s.attachFromDirectory = true;
+            s.attachmentDirectory = att.path();
+        });
         QCOMPARE(f.conv.s.failCount, 0);
         QCOMPARE(starts.size(), 4);
         // The run's clock and this one count whole milliseconds each, so they may differ by one.
@@ -175,14 +180,11 @@ private slots:
         relay.limitConnections(1, NntpRelay::Refusal::Silent);
         const QStringList names = PostingFixture::groupNames(10, "rw.pool.hang.g");
         PostingFixture f(0);
-        QVERIFY(f.makeDatabase(names));
-        f.settings.connection.port = relay.port();
-        f.settings.connections = 4;
-        f.settings.timeout = 30;
         QElapsedTimer clock;
         clock.start();
-        doPosts(f.conv, f.settings, f.dir.paths());
-        closeConnection(kPostDB);
+        post(f, names, relay.port(), 4, [&](PostingSettings& s) {
+            s.timeout = 30;
+        });
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.conv.s.postCount, 10);
         QCOMPARE(f.conv.s.failCount, 0);
@@ -202,14 +204,6 @@ private slots:
         QVERIFY(writeFile(att.path() + "/a.bin", randomBytes(8000, 9)));
         const QStringList names = PostingFixture::groupNames(6, "rw.pool.lost.g");
         PostingFixture f(0);
-        QVERIFY(f.makeDatabase(names));
-        f.settings.connection.port = inn_.port();
-        f.settings.connections = 4;
-        f.settings.attachFromDirectory = true;
-        f.settings.attachmentDirectory = att.path();
-        f.settings.yencAttachments = true;
-        f.settings.yencPartSize = 3000;
-        f.settings.checkArrival = true;
         QList<QByteArray> lost;
         f.display.onLogLine = [&](const QString& line) {
             if (!line.startsWith("Checking that the server holds the "))
@@ -219,8 +213,13 @@ private slots:
             for (const QByteArray& id : lost)
                 QVERIFY(inn_.removeArticle(id));
         };
-        doPosts(f.conv, f.settings, f.dir.paths());
-        closeConnection(kPostDB);
+        post(f, names, inn_.port(), 4, [&](PostingSettings& s) {
+            s.attachFromDirectory = true;
+            s.attachmentDirectory = att.path();
+            s.yencAttachments = true;
+            s.yencPartSize = 3000;
+            s.checkArrival = true;
+        });
 
         QCOMPARE(lost.size(), 2);
         QVERIFY(f.display.log.contains("   Re-posted: 2"));
@@ -251,15 +250,12 @@ private slots:
                                    "rw.pool.none.x2", "rw.pool.refused.g3", "rw.pool.refused.g4"};
         for (int connections : {1, 4}) {
             PostingFixture f(0);
-            QVERIFY(f.makeDatabase(names));
-            f.settings.connection.port = inn_.port();
-            f.settings.connections = connections;
-            f.settings.crossPostLot = 2;
-            f.settings.attachFromDirectory = true;
-            f.settings.attachmentDirectory = att.path();
-            f.settings.attachmentsPerPostChoice = 3;
-            doPosts(f.conv, f.settings, f.dir.paths());
-            closeConnection(kPostDB);
+            post(f, names, inn_.port(), connections, [&](PostingSettings& s) {
+                s.crossPostLot = 2;
+                s.attachFromDirectory = true;
+                s.attachmentDirectory = att.path();
+                s.attachmentsPerPostChoice = 3;
+            });
             QCOMPARE(f.conv.s.postCount, 6);
             QCOMPARE(f.conv.s.failCount, 2);
         }
@@ -284,15 +280,12 @@ private slots:
         relay.limitConnections(2, NntpRelay::Refusal(refusal));
         const QStringList names = PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
         PostingFixture f(0);
-        QVERIFY(f.makeDatabase(names));
-        f.settings.connection.port = relay.port();
-        f.settings.connections = 4;
-        if (auth) {
-            f.settings.user = "tester";
-            f.settings.pass = "secret";
-        }
-        doPosts(f.conv, f.settings, f.dir.paths());
-        closeConnection(kPostDB);
+        post(f, names, relay.port(), 4, [&](PostingSettings& s) {
+            if (auth) {
+                s.user = "tester";
+                s.pass = "secret";
+            }
+        });
 
         QCOMPARE(relay.mostOpen(), 2);
         QCOMPARE(relay.refused(), 1); // no more are tried after the first refusal
