@@ -77,7 +77,7 @@ void PooledConnection::sendText()
     if (unsent < lastUnsent_)
         lastTakenMs_ = now;
     while (unsent <= ArticleWriter::kMaxUnsent) {
-        piece_.clear();
+        piece_.resize(0); // keeps its room for the next piece
         if (!text_->next(piece_)) {
             textWritten_ = text_->written();
             text_.reset();
