@@ -4,6 +4,12 @@
 #include "engine/ArticleWriter.h"
 #include "engine/NntpConversation.h"
 
+namespace {
+// The text goes to the socket in pieces of about this much: each piece is one write the socket
+// hands to the system at its next turn, so larger pieces cost fewer turns of the event loop.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+} // namespace
+
 PooledConnection::PooledConnection(int number, NntpConversation& conv, int replyWaitSeconds,
                                    int stallSeconds)
     : number_(number), conv_(conv), replyWaitMs_(qint64(replyWaitSeconds) * 1000),
@@ -78,7 +84,7 @@ void PooledConnection::sendText()
         lastTakenMs_ = now;
     while (unsent <= ArticleWriter::kMaxUnsent) {
         piece_.resize(0); // keeps its room for the next piece
-        if (!text_->next(piece_)) {
+        if (!text_->next(piece_, kPieceBytes)) {
             textWritten_ = text_->written();
             text_.reset();
             state_ = State::AwaitingEnd;
