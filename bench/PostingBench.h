@@ -130,16 +130,21 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     QElapsedTimer timer;
     double seconds = 0;
     double cpuAtStart = 0, cpu = 0;
+    // The watch on the log ends when the loop starts, so that its own work on every line the
+    // run logs is not counted as the program's.
     QAbstractItemModel* log = ws.List1->model();
-    QObject::connect(log, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int last) {
-                         for (int row = first; row <= last; ++row)
-                             if (log->index(row, 0).data().toString()
-                                 == QLatin1String("Loading Bodies...")) {
-                                 timer.start();
-                                 cpuAtStart = cpuSeconds();
-                             }
-                     });
+    QMetaObject::Connection watch;
+    watch = QObject::connect(log, &QAbstractItemModel::rowsInserted,
+                             [&](const QModelIndex&, int first, int last) {
+                                 for (int row = first; row <= last; ++row)
+                                     if (log->index(row, 0).data().toString()
+                                         == QLatin1String("Loading Bodies...")) {
+                                         timer.start();
+                                         cpuAtStart = cpuSeconds();
+                                         QObject::disconnect(watch);
+                                         return;
+                                     }
+                             });
     prompter.onCall = [&](const PromptCall& call) {
         if (call.text.startsWith(QLatin1String("Posting complete!"))) {
             seconds = timer.nsecsElapsed() / 1e9;
