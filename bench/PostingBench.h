@@ -33,6 +33,14 @@ inline double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The part of it spent in the program itself, not in the system.
+inline double userCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
+}
+
 inline const QByteArray kSmallBody = "A small article for the benchmark.\r\nSecond line.\r\n";
 
 // About 50 KiB of text lines, none beginning with a dot.
@@ -114,6 +122,7 @@ struct ProgramRun {
     double seconds = 0;
     double cpuSeconds = 0; // CPU time over the same span as `seconds`
     int logLines = 0;      // lines in the window's log at the end
+    double userCpuSeconds = 0; // the part of cpuSeconds in the program itself
 };
 
 // One posting run as the user runs it: the real progress window, shown, on the real clock.
@@ -137,27 +146,34 @@ inline ProgramRun programRun(const ServerConnection& connection, const QStringLi
     // line "Loading Bodies..." in) to the completion message.
     QElapsedTimer timer;
     double seconds = 0;
-    double cpuAtStart = 0, cpu = 0;
+    double cpuAtStart = 0, cpu = 0, userAtStart = 0, user = 0;
+    // The watch on the log ends when the loop starts, so that its own work on every line the
+    // run logs is not counted as the program's.
     QAbstractItemModel* log = ws.List1->model();
-    QObject::connect(log, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int last) {
-                         for (int row = first; row <= last; ++row)
-                             if (log->index(row, 0).data().toString()
-                                 == QLatin1String("Loading Bodies...")) {
-                                 timer.start();
-                                 cpuAtStart = cpuSeconds();
-                             }
-                     });
+    QMetaObject::Connection watch;
+    watch = QObject::connect(log, &QAbstractItemModel::rowsInserted,
+                             [&](const QModelIndex&, int first, int last) {
+                                 for (int row = first; row <= last; ++row)
+                                     if (log->index(row, 0).data().toString()
+                                         == QLatin1String("Loading Bodies...")) {
+                                         timer.start();
+                                         cpuAtStart = cpuSeconds();
+                                         userAtStart = userCpuSeconds();
+                                         QObject::disconnect(watch);
+                                         return;
+                                     }
+                             });
     prompter.onCall = [&](const PromptCall& call) {
         if (call.text.startsWith(QLatin1String("Posting complete!"))) {
             seconds = timer.nsecsElapsed() / 1e9;
             cpu = cpuSeconds() - cpuAtStart;
+            user = userCpuSeconds() - userAtStart;
         }
     };
     wizard.hide();
     work.doPosts(settings);
     const ProgramRun run{work.session().postCount, work.session().failCount, seconds, cpu,
-                         ws.logLineCount()};
+                         ws.logLineCount(), user};
     ws.Command6->click(); // Close, as the user ends the run
     return run;
 }

@@ -48,16 +48,19 @@ void compare(InnServer& inn, const char* label, int n, const QByteArray& body, i
     // Both clients in every round, in turn and in alternating order, so that neither gets a
     // quieter machine or a fresher server alone; the same groups are posted to in every round.
     double rawTotal = 0, progTotal = 0, rawCpuTotal = 0, progCpuTotal = 0;
+    double rawUserTotal = 0, progUserTotal = 0;
     int rawArticles = 0, progArticles = 0;
     QList<double> ratios;
     for (int round = 1; round <= rounds; ++round) {
         double rawSeconds = 0;
         int rawStored = 0;
-        double rawCpu = 0;
+        double rawCpu = 0, rawUser = 0;
         auto runRaw = [&] {
             const double cpu0 = cpuSeconds();
+            const double user0 = userCpuSeconds();
             rawStored = rawPoster(inn.port(), rawGroups, body, rawSeconds);
             rawCpu = cpuSeconds() - cpu0;
+            rawUser = userCpuSeconds() - user0;
         };
         ProgramRun prog;
         auto runProgram = [&] {
@@ -76,26 +79,31 @@ void compare(InnServer& inn, const char* label, int n, const QByteArray& body, i
         ratios << progRate / rawRate;
         std::printf("round %d (%s first): raw %d in %.3f s = %.0f/s; doPosts %d in %.3f s = %.0f/s "
                     "(%d failures, %d log lines at the end) -> %.3f; client CPU per article: raw "
-                    "%.1f us, doPosts %.1f us (the loop) -> %.2fx\n",
+                    "%.1f us, doPosts %.1f us (the loop) -> %.2fx; of it in user space: raw %.1f us, "
+                    "doPosts %.1f us\n",
                     round, round % 2 ? "raw" : "doPosts", rawStored, rawSeconds, rawRate,
                     progStored, prog.seconds, progRate, prog.failures, prog.logLines,
                     progRate / rawRate, 1e6 * rawCpu / n, 1e6 * prog.cpuSeconds / n,
-                    prog.cpuSeconds / rawCpu);
+                    prog.cpuSeconds / rawCpu, 1e6 * rawUser / n, 1e6 * prog.userCpuSeconds / n);
         rawTotal += rawSeconds;
         rawArticles += rawStored;
         progTotal += prog.seconds;
         progArticles += progStored;
         rawCpuTotal += rawCpu;
         progCpuTotal += prog.cpuSeconds;
+        rawUserTotal += rawUser;
+        progUserTotal += prog.userCpuSeconds;
     }
     std::printf("%s, all rounds: raw client %.0f articles/s, doPosts %.0f articles/s -> %.3f "
                 "(median of the rounds %.3f); load average %s\n",
                 label, rawArticles / rawTotal, progArticles / progTotal,
                 (progArticles / progTotal) / (rawArticles / rawTotal), median(ratios),
                 qPrintable(loadAverage()));
-    std::printf("%s, all rounds: CPU per article: raw client %.1f us, doPosts %.1f us -> %.2fx\n",
+    std::printf("%s, all rounds: CPU per article: raw client %.1f us, doPosts %.1f us -> %.2fx "
+                "(in user space: raw %.1f us, doPosts %.1f us)\n",
                 label, 1e6 * rawCpuTotal / (rounds * n), 1e6 * progCpuTotal / (rounds * n),
-                progCpuTotal / rawCpuTotal);
+                progCpuTotal / rawCpuTotal, 1e6 * rawUserTotal / (rounds * n),
+                1e6 * progUserTotal / (rounds * n));
 }
 
 // CPU time during a 10-second pause between posts, the window shown and counting down.

@@ -121,8 +121,10 @@ void LogView::followNewLines()
     const int first = lines_->rowCount();
     lines_->invisibleRootItem()->appendRows(newLines_);
     newLines_.clear();
-    updateGeometries();
+    fitScrollBars();
+    following_ = true;
     setCurrentRow(lines_->rowCount() - 1);
+    following_ = false;
     viewport()->update();
     if (QAccessible::isActive())
         tellAssistiveTechnology(first, lines_->rowCount() - 1);
@@ -352,7 +354,36 @@ QRegion LogView::visualRegionForSelection(const QItemSelection& selection) const
     return region;
 }
 
+// The view's own answer to a new current line repaints the old and the new line and scrolls
+// the new one into view; while new lines are taken in, the whole viewport is repainted and the
+// newest line scrolled to anyway, so only what else it does is done here. (A hidden view, and a
+// view read by assistive technology, get the full answer.)
+void LogView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (!following_ || !isVisible() || QAccessible::isActive()) {
+        QAbstractItemView::currentChanged(current, previous);
+        return;
+    }
+    setAttribute(Qt::WA_InputMethodEnabled,
+                 current.isValid() && (current.flags() & Qt::ItemIsEditable));
+}
+
+// Likewise the repainting of the lines whose selection changed.
+void LogView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!following_ || !isVisible() || QAccessible::isActive())
+        QAbstractItemView::selectionChanged(selected, deselected);
+}
+
 void LogView::updateGeometries()
+{
+    fitScrollBars();
+    QAbstractItemView::updateGeometries();
+}
+
+// The item view's own part of updateGeometries (editors, which the log has none of, and a
+// zero-time timer to fetch more rows, which its model never has) is left out here.
+void LogView::fitScrollBars()
 {
     QScrollBar* v = verticalScrollBar();
     v->setSingleStep(1);
@@ -362,7 +393,6 @@ void LogView::updateGeometries()
     h->setSingleStep(std::max(1, rowHeight_));
     h->setPageStep(viewport()->width());
     setRange(h, std::max(0, widest_ - viewport()->width()));
-    QAbstractItemView::updateGeometries();
 }
 
 void LogView::scrollContentsBy(int, int)

@@ -48,6 +48,9 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -68,6 +71,8 @@ private:
     void scrollToRow(int row);
     int rowAt(int y) const;
     void fitRowHeight();
+    // The scroll bars' ranges and steps for the lines and the widest line.
+    void fitScrollBars();
     // A painted line wider than the widest so far widens the lines (the horizontal scroll bar).
     void widenTo(int width);
 
@@ -76,4 +81,5 @@ private:
     QList<QStandardItem*> newLines_; // added, not yet in the view
     int rowHeight_ = 1;
     int widest_ = 0; // the widest line painted so far, in pixels
+    bool following_ = false; // new lines are being taken in
 };

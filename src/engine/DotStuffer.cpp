@@ -3,16 +3,16 @@
 #include <cstring>
 
 namespace {
-// The place just after the next line end that is followed by ".", or nullptr.
+// The place just after the next line end that is followed by ".", or nullptr. The dots are
+// looked for, not the line ends: most text has far fewer of them.
 const char* nextDotLine(const char* from, const char* end)
 {
-    while (from < end) {
-        const auto* nl = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
-        if (!nl || nl + 1 >= end)
+    for (const char* p = from + 1; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '.', size_t(end - p)));
+        if (!p)
             return nullptr;
-        from = nl + 1;
-        if (*from == '.')
-            return from;
+        if (p[-1] == '\n')
+            return p;
     }
     return nullptr;
 }

@@ -11,6 +11,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 const QString kTitle = QStringLiteral("Ravenwire");
 constexpr qsizetype kLongestReplyLine = 64 * 1024;
@@ -316,16 +318,19 @@ void NntpConversation::ws_DataArrival()
         return;
 
     // Replies are judged line by line: an arrival may hold several replies, or a reply may be
-    // split across arrivals. An incomplete line waits for the rest.
-    QByteArray arrival = ws_->readAll();
+    // split across arrivals. An incomplete line waits for the rest. The arrival is read straight
+    // onto the end of what waits (no array of its own, and no read past what is there).
+    const qsizetype kept = s.partialReply.size();
+    readArrivalOnto(s.partialReply);
     if (s.discardingLongReply) {
-        const qsizetype end = arrival.indexOf('\n');
-        if (end < 0)
+        const qsizetype end = s.partialReply.indexOf('\n', kept);
+        if (end < 0) {
+            s.partialReply.truncate(kept);
             return;
-        arrival.remove(0, end + 1);
+        }
+        s.partialReply.remove(kept, end + 1 - kept);
         s.discardingLongReply = false;
     }
-    s.partialReply += arrival;
     qsizetype from = 0;
     for (;;) {
         const qsizetype end = s.partialReply.indexOf('\n', from);
@@ -349,6 +354,17 @@ void NntpConversation::ws_DataArrival()
         s.partialReply.clear();
         s.discardingLongReply = !s.aborted;
     }
+}
+
+void NntpConversation::readArrivalOnto(QByteArray& pending)
+{
+    const qint64 available = ws_->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype kept = pending.size();
+    pending.resize(kept + available);
+    const qint64 got = ws_->read(pending.data() + kept, available);
+    pending.resize(kept + std::max<qint64>(got, 0));
 }
 
 void NntpConversation::judgeStartOfLine(QByteArrayView line)

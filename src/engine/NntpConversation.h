@@ -133,6 +133,8 @@ private:
     void awaitSocket(const std::function<bool()>& done, int seconds);
     // Applies the reply table to one complete reply line (with its line end).
     void handleReplyLine(const QByteArray& line);
+    // Appends what has arrived on the socket to `pending`.
+    void readArrivalOnto(QByteArray& pending);
     // Judges a line by at most its first 64 KiB, logging when it was longer.
     void judgeStartOfLine(QByteArrayView line);
     void attachSocket();

@@ -66,6 +66,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     mutable QList<int> measured;
     mutable QList<int> painted;
+    mutable QList<int> paintedSelected; // of them, the rows painted as selected
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         measured << index.row();
@@ -75,6 +76,8 @@ public:
                const QModelIndex& index) const override
     {
         painted << index.row();
+        if (option.state & QStyle::State_Selected)
+            paintedSelected << index.row();
         QStyledItemDelegate::paint(painter, option, index);
     }
 };
@@ -675,6 +678,31 @@ private slots:
         f.ws.addLogLine(QStringLiteral("Posting to : ") + QString(400, QLatin1Char('g')));
         f.pump.pump();
         QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // Once the log has taken new lines in by itself, a line the user clicks is painted as the
+    // selected one and the line selected before as a plain one.
+    void clickedLinePaintedSelected()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        for (int i = 0; i < 3; ++i) {
+            f.ws.addLogLine(QStringLiteral("line %1").arg(i));
+            f.pump.pump();
+        }
+        QAbstractItemView* view = f.ws.List1;
+        auto* delegate = new CountingDelegate(view);
+        view->setItemDelegate(delegate);
+        QTRY_VERIFY(delegate->paintedSelected.contains(2));
+        delegate->painted.clear();
+        delegate->paintedSelected.clear();
+        const QModelIndex first = view->model()->index(0, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        QCOMPARE(view->currentIndex(), first);
+        QTRY_VERIFY(delegate->paintedSelected.contains(0));
+        QTRY_VERIFY(delegate->painted.contains(2));
+        QVERIFY(!delegate->paintedSelected.contains(2));
     }
 
     // A run in the real window: the log is cleared when it holds more than 999 lines at the

@@ -39,6 +39,9 @@ private slots:
         QTest::newRow("lone LF closes a piece") << L{"a", "b\n", ".c"} << QByteArray("ab\n..c");
         QTest::newRow("the dot is a piece's last byte")
             << L{"a\r\n.", "b\r\n"} << QByteArray("a\r\n..b\r\n");
+        QTest::newRow("dots inside and at the ends of lines kept")
+            << L{"x.y.\r\n.a.\r\n..\r\nz.\n.", ". .\r\n"}
+            << QByteArray("x.y.\r\n..a.\r\n...\r\nz.\n... .\r\n");
     }
     void dotStuffing()
     {
