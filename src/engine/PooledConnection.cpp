@@ -83,18 +83,26 @@ void PooledConnection::sendText()
     if (unsent < lastUnsent_)
         lastTakenMs_ = now;
     while (unsent <= ArticleWriter::kMaxUnsent) {
+        // The stream gives out each of its items (headers, body, end line) apart; they go to
+        // the socket together, so that a small article is one write to the system.
         piece_.resize(0); // keeps its room for the next piece
-        if (!text_->next(piece_, kPieceBytes)) {
+        bool more = true;
+        while (piece_.size() < kPieceBytes
+               && (more = text_->next(piece_, kPieceBytes - piece_.size()))) {
+        }
+        if (!piece_.isEmpty()) {
+            conv_.send(piece_);
+            bytesSent_ += piece_.size();
+            unsent = socket.bytesToWrite();
+            lastTakenMs_ = now;
+        }
+        if (!more) {
             textWritten_ = text_->written();
             text_.reset();
             state_ = State::AwaitingEnd;
             deadlineMs_ = now + replyWaitMs_;
             break;
         }
-        conv_.send(piece_);
-        bytesSent_ += piece_.size();
-        unsent = socket.bytesToWrite();
-        lastTakenMs_ = now;
     }
     lastUnsent_ = unsent;
 }
