@@ -8,13 +8,10 @@
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_runprogress [reports]
 #include "catalogue/RunProgressText.h"
-#include "catalogue/ServerWork.h"
 #include "catalogue/frmWS.h"
-#include "common/Clock.h"
 #include "common/EventPump.h"
 
-#include "ScriptedPrompter.h"
-#include "TempProgramDir.h"
+#include "ShownWindow.h"
 #include "ThreadCpu.h"
 
 #include <QApplication>
@@ -64,14 +61,9 @@ int main(int argc, char** argv)
     selectEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
-    TempProgramDir dir;
-    ScriptedPrompter prompter;
-    EventPump pump;
-    SteadyClock clock;
-    frmWS ws(pump);
-    ServerWork work(ws, prompter, pump, clock, dir.paths());
-    ws.setWork(&work);
-    ws.show();
+    ShownWindow shown;
+    frmWS& ws = shown.ws;
+    EventPump& pump = shown.pump;
     QWidget plain;
     plain.resize(ws.size());
     auto* plainBar = new QProgressBar(&plain);
