@@ -23,6 +23,12 @@ void PooledConnection::setOpen(bool open)
     text_.reset();
 }
 
+void PooledConnection::awaitModeReader()
+{
+    state_ = State::AwaitingModeReader;
+    deadlineMs_ = conv_.clock().nowMs() + replyWaitMs_;
+}
+
 void PooledConnection::begin(TextMaker makeText, const QByteArray& messageId,
                              std::function<void()> postAnswered)
 {
@@ -113,6 +119,12 @@ std::optional<PooledConnection::Outcome> PooledConnection::step()
     switch (state_) {
     case State::Closed:
     case State::Idle:
+        return std::nullopt;
+    case State::AwaitingModeReader:
+        if (s.aborted || !conv_.isConnected() || conv_.clock().nowMs() >= deadlineMs_)
+            state_ = State::Closed;
+        else if (s.replyReceived)
+            state_ = State::Idle;
         return std::nullopt;
     case State::AwaitingPost:
         if (s.replyReceived) {

@@ -17,6 +17,7 @@ class PooledConnection {
 public:
     enum class State {
         Closed,       // not logged on (yet, or any more)
+        AwaitingModeReader, // logged on, MODE READER sent and its answer not yet in
         Idle,         // logged on, no article in hand
         AwaitingPost, // POST sent, its answer not yet in
         SendingText,  // the server asked for the text: it goes out as the socket takes it
@@ -40,10 +41,18 @@ public:
     int number() const { return number_; }
     NntpConversation& conversation() { return conv_; }
     State state() const { return state_; }
-    bool busy() const { return state_ != State::Closed && state_ != State::Idle; }
+    // An article is in hand.
+    bool busy() const
+    {
+        return state_ == State::AwaitingPost || state_ == State::SendingText
+               || state_ == State::AwaitingEnd;
+    }
 
     // The connection is logged on and takes articles (or, with false, no longer).
     void setOpen(bool open);
+    // The connection is logged on and has sent MODE READER: it takes articles once the answer is
+    // in, and closes when none comes in time or the server refuses to take posts.
+    void awaitModeReader();
     // Sends POST for an article; `postAnswered` runs once when POST's answer is in (or none
     // came).
     void begin(TextMaker makeText, const QByteArray& messageId, std::function<void()> postAnswered);

@@ -107,6 +107,8 @@ private:
     void endArticleOf(int postIndex);
     // Logs on a connection not open yet, or again; blocking, while the others go on.
     void open(PoolSlot& slot);
+    // A further connection the server did not take: said once.
+    void refused(PoolSlot& slot, const QString& held);
     PoolSlot* slotToOpen();
     bool finished() const;
     // Posts or articles are left to hand out.
@@ -199,8 +201,9 @@ QString ConnectionPool::run()
             break;
         for (auto& slot : slots_) {
             const NntpSession& cs = connectionOf(*slot).s;
-            if (slot->link->state() != PooledConnection::State::Closed && cs.aborted
-                && cs.stoppedByServer) {
+            const bool posting = slot->link->busy()
+                                 || slot->link->state() == PooledConnection::State::Idle;
+            if (posting && cs.aborted && cs.stoppedByServer) {
                 // The server stopped the work on one connection: the run stops, as it does
                 // over one connection.
                 s.aborted = true;
@@ -302,9 +305,19 @@ void ConnectionPool::open(PoolSlot& slot)
     cs.partialReply.clear();
     cs.discardingLongReply = false;
     cs.post.inExchange = false;
+    // A further connection opened for the first time takes the answer to MODE READER as it
+    // posts, so the next one starts its log-on a round trip sooner.
+    const bool takeModeReaderLater = !again && slot.owned;
     opening_ = &slot;
-    const LogOn result = logOn(c, settings_, connection_);
+    const LogOn result = logOn(c, settings_, connection_, !takeModeReaderLater);
     opening_ = nullptr;
+    if (takeModeReaderLater && result == LogOn::Ready && !cs.aborted && !conv_.s.aborted
+        && !slot.abandoned) {
+        slot.opened = true;
+        slot.reconnect = false;
+        slot.link->awaitModeReader();
+        return; // the prompter holds back until the answer is in
+    }
     const QString held = slot.prompter ? slot.prompter->heldText() : QString();
     if (slot.prompter)
         slot.prompter->hold(false);
@@ -330,8 +343,16 @@ void ConnectionPool::open(PoolSlot& slot)
                                + QString::number(inUse) + QStringLiteral(" connections"));
         return;
     }
+    refused(slot, held);
+}
+
+void ConnectionPool::refused(PoolSlot& slot, const QString& held)
+{
+    const int inUse = connectionsInUse();
     // The server takes no more connections of this account: the run goes on over those it has,
     // and says so once.
+    if (extrasRefused_)
+        return;
     extrasRefused_ = true;
     runDisplay_.addLogLine(QStringLiteral("WARNING [FEWER CONNECTIONS]: the server refused "
                                           "connection ")
@@ -348,6 +369,20 @@ void ConnectionPool::stepAll()
     if (stepping_ || conv_.s.aborted)
         return;
     stepping_ = true;
+    for (auto& slot : slots_) {
+        if (slot->link->state() != PooledConnection::State::AwaitingModeReader)
+            continue;
+        slot->link->step();
+        if (slot->link->state() == PooledConnection::State::AwaitingModeReader)
+            continue;
+        const QString held = slot->prompter->heldText();
+        slot->prompter->hold(false);
+        if (slot->link->state() == PooledConnection::State::Closed) {
+            slot->owned->ws().abort();
+            slot->givenUp = true;
+            refused(*slot, held);
+        }
+    }
     for (auto& slot : slots_) {
         if (!slot->article)
             continue;

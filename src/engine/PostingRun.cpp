@@ -366,7 +366,8 @@ bool foldersStillServe(NntpConversation& conv, const PostingSettings& settings)
 // Connects, logs on, waits for a greeting that allows posting and sends MODE READER.
 // `connection` keeps a certificate the user trusts during the run for the run's later
 // connections.
-LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConnection& connection)
+LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConnection& connection,
+            bool awaitModeReader)
 {
     NntpSession& s = conv.s;
     switch (conv.connectAndLogOn(settings.host, connection, settings.user, settings.pass,
@@ -389,6 +390,11 @@ LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConne
     if (!s.postingAllowed) {
         conv.prompter().info(kTitle, QStringLiteral("Server does not allow postings."));
         return LogOn::Refused;
+    }
+    if (!awaitModeReader) {
+        s.replyReceived = false;
+        conv.send("MODE READER \r\n");
+        return LogOn::Ready;
     }
     conv.send("MODE READER \r\n");
     conv.wait(kReplyWait);

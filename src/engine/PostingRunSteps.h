@@ -75,8 +75,10 @@ enum class LogOn {
 
 // Connects, logs on, waits for a greeting that allows posting and sends MODE READER.
 // `connection` keeps a certificate the user trusts during the run for the run's later
-// connections.
-LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConnection& connection);
+// connections. Without `awaitModeReader` it returns once MODE READER has gone out, and the
+// caller takes its answer.
+LogOn logOn(NntpConversation& conv, const PostingSettings& settings, ServerConnection& connection,
+            bool awaitModeReader = true);
 
 // Everything before the first post: the window, the first log-on, the list's groups, the
 // attachment files, the subjects and the bodies. False when the run has ended there (each end
