@@ -350,14 +350,17 @@ private slots:
         }
         QVERIFY(articles >= 3 * kPosts);
 
-        // Every line of a post names its connection, and all four carried posts.
+        // Every line of a post names its connection, and all four carried articles.
         const QStringList posting = four.display.log.filter("Posting to : ");
         QCOMPARE(posting.size(), kPosts);
         static const QRegularExpression marked("^\\[[1-4]\\] Posting to : ");
         for (const QString& line : posting)
             QVERIFY2(marked.match(line).hasMatch(), qPrintable(line));
-        for (int k = 1; k <= 4; ++k)
-            QVERIFY(!four.display.log.filter(QStringLiteral("[%1] ").arg(k)).isEmpty());
+        for (int k = 1; k <= 4; ++k) {
+            const QRegularExpression carried(
+                QStringLiteral("^\\[%1\\] (Posting to : | > Posting Attachment: )").arg(k));
+            QVERIFY2(!four.display.log.filter(carried).isEmpty(), qPrintable(QString::number(k)));
+        }
         QCOMPARE(four.display.log.filter("    Subject: ").size(), kPosts);
 
         // The NZB's parts are the articles the server holds.
