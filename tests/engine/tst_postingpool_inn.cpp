@@ -91,7 +91,7 @@ private slots:
             << PostingFixture::groupNames(4, "rw.pool.refused.g")
             << PostingFixture::groupNames(6, "rw.pool.lost.g");
         QStringList limited;
-        for (const QString& row : {"400", "502", "481"})
+        for (const QString& row : {"400", "502", "481", "mode502"})
             limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
         all << limited;
         QVERIFY2(inn_.start(InnServer::Mode::Open, all), qPrintable(inn_.error()));
@@ -269,6 +269,9 @@ private slots:
         QTest::newRow("400") << int(NntpRelay::Refusal::Greeting400);
         QTest::newRow("502") << int(NntpRelay::Refusal::Greeting502);
         QTest::newRow("481") << int(NntpRelay::Refusal::AuthPass481);
+        // Refused only in the answer to MODE READER, which a further connection takes while the
+        // next one logs on.
+        QTest::newRow("mode502") << int(NntpRelay::Refusal::ModeReader502);
     }
     void aServerThatTakesTwo()
     {
@@ -288,7 +291,12 @@ private slots:
         });
 
         QCOMPARE(relay.mostOpen(), 2);
-        QCOMPARE(relay.refused(), 1); // no more are tried after the first refusal
+        // Each connection beyond the limit is tried once at most, and none after the first
+        // refusal is known (the fourth may already be on its way when the third is refused in the
+        // answer to MODE READER).
+        QVERIFY2(relay.refused() >= 1 && relay.refused() <= 2,
+                 qPrintable(QString::number(relay.refused())));
+        QCOMPARE(relay.accepted(), 2 + relay.refused());
         QCOMPARE(f.display.log.filter("WARNING [FEWER CONNECTIONS]").size(), 1);
         QVERIFY2(f.prompter.calls.size() == 1, qPrintable(f.prompter.texts("info").join('|')));
         QVERIFY(f.prompter.texts("info").value(0).startsWith("Posting complete!"));

@@ -247,6 +247,7 @@ struct NntpRelay::Loop {
             answer(link, "502 too many connections\r\n", true);
             break;
         case Refusal::AuthPass481:
+        case Refusal::ModeReader502:
             answer(link, "200 news server ready - posting ok\r\n", false);
             break;
         case Refusal::Silent:
@@ -274,6 +275,8 @@ struct NntpRelay::Loop {
             answer(link, "381 PASS required\r\n", false);
         else if (is("AUTHINFO PASS"))
             answer(link, "481 too many connections\r\n", true);
+        else if (is("MODE READER") && relay.refusal_.load() == Refusal::ModeReader502)
+            answer(link, "502 too many connections\r\n", true);
         else if (is("MODE READER"))
             answer(link, "200 posting ok\r\n", false);
         else if (is("QUIT"))

@@ -24,6 +24,7 @@ public:
                      // "481 too many connections" to AUTHINFO PASS
         Silent,      // no greeting and no answer ever: the connection is held open until the
                      // client closes it (a server that hangs)
+        ModeReader502, // greeting "200 ...", then "502 too many connections" to MODE READER
     };
 
     explicit NntpRelay(quint16 target,
