@@ -17,9 +17,9 @@ PooledConnection::PooledConnection(int number, NntpConversation& conv, int reply
 {
 }
 
-void PooledConnection::setOpen(bool open)
+void PooledConnection::loggedOn()
 {
-    state_ = open ? State::Idle : State::Closed;
+    state_ = State::Idle;
     text_.reset();
 }
 
@@ -60,7 +60,6 @@ std::optional<PooledConnection::Outcome> PooledConnection::finish(Outcome outcom
     failingReplySeen_ = s.post.postFailed;
     s.post.inExchange = false;
     text_.reset();
-    piece_.clear();
     if (state_ == State::AwaitingPost && postAnswered_)
         postAnswered_();
     const bool usable = outcome == Outcome::Accepted || outcome == Outcome::Refused;

@@ -48,8 +48,8 @@ public:
                || state_ == State::AwaitingEnd;
     }
 
-    // The connection is logged on and takes articles (or, with false, no longer).
-    void setOpen(bool open);
+    // The connection is logged on and takes articles.
+    void loggedOn();
     // The connection is logged on and has sent MODE READER: it takes articles once the answer is
     // in, and closes when none comes in time or the server refuses to take posts.
     void awaitModeReader();

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QObject>
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -31,10 +30,10 @@ constexpr qint64 kProgressIntervalMs = 200;
 // One post of the run and how its articles went.
 struct PoolPost {
     QByteArray groups;   // the Newsgroups value as the log shows it
+    QString subject;     // for its log line
     qint32 groupCount = 1;
     int articlesLeft = 0; // not yet answered, those not yet handed out included
     bool failed = false;  // counted as failed in its groups
-    bool ended = false;   // a reply did not come: its articles not yet handed out are dropped
 };
 
 // One article of a post, waiting for a connection.
@@ -114,7 +113,6 @@ private:
     // Posts or articles are left to hand out.
     bool moreToHandOut() const { return !rs_.pastEnd() || !queue_.empty(); }
     int connectionsInUse() const;
-    bool anyUsable() const;
     void showProgress(bool now);
     Reply sendAgain(const PoolArticle& article, const QByteArray& messageId);
 
@@ -130,7 +128,6 @@ private:
     std::vector<std::unique_ptr<PoolSlot>> slots_;
     std::vector<PoolPost> posts_;
     std::deque<PoolArticle> queue_;
-    std::vector<QString> subjectOf_; // each post's subject, for its log line
     std::vector<PoolArticle> sent_; // kept for the arrival check's re-posts
     ArrivalLedger ledger_;
     int att_ = 1;
@@ -194,7 +191,7 @@ QString ConnectionPool::run()
     rs_.pos = 0;
     PoolSlot& first = *slots_.front();
     first.opened = true;
-    first.link->setOpen(true);
+    first.link->loggedOn();
     QString stopped;
     for (;;) {
         if (s.aborted)
@@ -219,7 +216,7 @@ QString ConnectionPool::run()
             open(*slot);
             continue;
         }
-        if (!anyUsable()) {
+        if (connectionsInUse() == 0) {
             stopped = kNotConnectedAgain;
             break;
         }
@@ -246,20 +243,12 @@ QString ConnectionPool::run()
 
 bool ConnectionPool::finished() const
 {
-    if (!rs_.pastEnd() || !queue_.empty())
+    if (moreToHandOut())
         return false;
     for (const auto& slot : slots_)
         if (slot->link->busy())
             return false;
     return true;
-}
-
-bool ConnectionPool::anyUsable() const
-{
-    for (const auto& slot : slots_)
-        if (slot->link->state() != PooledConnection::State::Closed)
-            return true;
-    return false;
 }
 
 int ConnectionPool::connectionsInUse() const
@@ -331,7 +320,7 @@ void ConnectionPool::open(PoolSlot& slot)
     }
     if (result == LogOn::Ready && !cs.aborted) {
         slot.opened = true;
-        slot.link->setOpen(true);
+        slot.link->loggedOn();
         return;
     }
     c.ws().abort();
@@ -348,12 +337,12 @@ void ConnectionPool::open(PoolSlot& slot)
 
 void ConnectionPool::refused(PoolSlot& slot, const QString& held)
 {
-    const int inUse = connectionsInUse();
     // The server takes no more connections of this account: the run goes on over those it has,
     // and says so once.
     if (extrasRefused_)
         return;
     extrasRefused_ = true;
+    const int inUse = connectionsInUse();
     runDisplay_.addLogLine(QStringLiteral("WARNING [FEWER CONNECTIONS]: the server refused "
                                           "connection ")
                            + QString::number(slot.link->number())
@@ -488,7 +477,6 @@ void ConnectionPool::settle(PoolSlot& slot, PooledConnection::Outcome outcome)
     if (outcome != Outcome::Accepted && outcome != Outcome::Refused) {
         // After a missing answer the post ends, as over one connection, and this connection is
         // made afresh: a late answer would be taken for the next article's.
-        post.ended = true;
         dropQueued(article.post);
         slot.reconnect = true;
     }
@@ -510,7 +498,7 @@ void ConnectionPool::handOut(PoolSlot& slot)
         if (runDisplay_.logLineCount() > 999)
             runDisplay_.clearLog();
         display.addLogLine(QStringLiteral("Posting to : ") + groupLineText(post.groups));
-        postAnswered = [&display, subject = std::move(subjectOf_[article.post])] {
+        postAnswered = [&display, subject = post.subject] {
             display.addLogLine(QStringLiteral("    Subject: ") + subject);
         };
     } else if (!article.attachmentPath.isEmpty()) {
@@ -542,10 +530,11 @@ bool ConnectionPool::makeNextPost()
     const int index = int(posts_.size());
     PoolPost pooled;
     pooled.groups = groups;
+    pooled.subject = post.subject;
     pooled.groupCount = s.postCount - countBefore;
     posts_.push_back(pooled);
-    subjectOf_.push_back(post.subject);
     s.groupsInFlight += pooled.groupCount;
+    const size_t queuedBefore = queue_.size();
 
     const QByteArray partTag =
         withAttachments_ ? articleTag(s.attachments, 1) : QByteArray();
@@ -562,8 +551,7 @@ bool ConnectionPool::makeNextPost()
     queue_.push_back(std::move(own));
     if (withAttachments_)
         addAttachmentArticles(index, post, att_);
-    posts_[size_t(index)].articlesLeft = int(std::count_if(
-        queue_.begin(), queue_.end(), [index](const PoolArticle& a) { return a.post == index; }));
+    posts_[size_t(index)].articlesLeft = int(queue_.size() - queuedBefore);
     return true;
 }
 

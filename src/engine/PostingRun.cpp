@@ -100,11 +100,19 @@ QString postedCaption(const NntpSession& s, qsizetype recordCount)
            + QStringLiteral(" groups posted.");
 }
 
+namespace {
 // `number` zero-padded to the width of `total`, so that readers sort the parts right.
 QByteArray padded(int number, int total)
 {
     return QByteArray::number(number).rightJustified(QByteArray::number(total).size(), '0');
 }
+
+// A new Message-ID for an article of the post, or nothing when the run gives none.
+QByteArray articleMessageId(const Post& post)
+{
+    return post.messageIdDomain.isEmpty() ? QByteArray() : newMessageId(post.messageIdDomain);
+}
+} // namespace
 
 QByteArray articleTag(const AttachmentState& attachments, int number)
 {
@@ -127,11 +135,6 @@ PostedFile postedFileOf(const Post& post)
     posted.date = QDateTime::currentSecsSinceEpoch();
     posted.groups = QString::fromUtf8(post.newsgroups.chopped(2)).split(QLatin1Char(','));
     return posted;
-}
-
-QByteArray articleMessageId(const Post& post)
-{
-    return post.messageIdDomain.isEmpty() ? QByteArray() : newMessageId(post.messageIdDomain);
 }
 
 QByteArray articleHeaders(const Post& post, const QByteArray& subjectLine,

@@ -92,8 +92,6 @@ bool startRun(NntpConversation& conv, const PostingSettings& settings, const Pro
 Post takeNextPost(NntpSession& s, const PostingSettings& settings, GroupCursor& rs,
                   const MimeMarking& mime, const QByteArray& idDomain, QByteArray& groups);
 
-// `number` zero-padded to the width of `total`, so that readers sort the parts right.
-QByteArray padded(int number, int total);
 // The end of the subject of article `number` (from 1, the post's own) of a post with
 // attachments: "   [2/3]", the number zero-padded to the width of the total in a yEnc run.
 QByteArray articleTag(const AttachmentState& attachments, int number);
@@ -101,8 +99,6 @@ QByteArray articleTag(const AttachmentState& attachments, int number);
 QByteArray yencPartTail(const QByteArray& fileTag, const QString& fileName, int part, int parts);
 // What the run's NZB file keeps of an attachment of the post, before its parts.
 PostedFile postedFileOf(const Post& post);
-// A new Message-ID for an article of the post, or nothing when the run gives none.
-QByteArray articleMessageId(const Post& post);
 // The header lines an article of the post starts with: its Message-ID when it has one, From,
 // Newsgroups and `subjectLine` (which ends the headers the caller wants).
 QByteArray articleHeaders(const Post& post, const QByteArray& subjectLine,

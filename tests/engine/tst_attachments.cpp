@@ -204,17 +204,9 @@ void TstAttachments::cancelStopsALargeFile()
     LoopbackPeer peer;
     QVERIFY(peer.connect(c.conv.ws()));
     QVERIFY(setupAttachments(c.conv, attachSettings(dir.path(), 1, true)));
-    // Cancel as the progress window does it, once the first MiB has arrived: set the stop flag
-    // and close the connection.
+    // Cancel as the progress window does it, once the first MiB has arrived.
     QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (peer.received().size() < 1024 * 1024)
-            return;
-        c.conv.s.aborted = true;
-        c.conv.ws().abort();
-        cancel.stop();
-    });
-    cancel.start(0);
+    c.cancelOnceArrived(cancel, peer, 1024 * 1024);
     ArticleWriter out(c.conv);
     out.beginArticle();
     sendAttachment(c.conv, out, 1);

@@ -491,17 +491,9 @@ void TstYenc::cancelStopsALargePart()
     ConversationFixture c;
     LoopbackPeer peer;
     QVERIFY(peer.connect(c.conv.ws()));
-    // Cancel as the progress window does it, once the first MiB has arrived: set the stop flag
-    // and close the connection.
+    // Cancel as the progress window does it, once the first MiB has arrived.
     QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (peer.received().size() < 1024 * 1024)
-            return;
-        c.conv.s.aborted = true;
-        c.conv.ws().abort();
-        cancel.stop();
-    });
-    cancel.start(0);
+    c.cancelOnceArrived(cancel, peer, 1024 * 1024);
     ArticleWriter out(c.conv);
     out.beginArticle();
     QVERIFY(!sendYencPart(c.conv, out, path, yencPart(size, 1, size), std::nullopt));

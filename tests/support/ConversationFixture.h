@@ -5,8 +5,11 @@
 #include "common/EventPump.h"
 #include "engine/NntpConversation.h"
 
+#include "LoopbackPeer.h"
 #include "RecordingDisplay.h"
 #include "ScriptedPrompter.h"
+
+#include <QTimer>
 
 struct ConversationFixture {
     RecordingDisplay display;
@@ -14,4 +17,18 @@ struct ConversationFixture {
     EventPump pump;
     SteadyClock clock;
     NntpConversation conv{display, prompter, pump, clock};
+
+    // Cancel as the progress window does it once `bytes` have reached `peer`: the stop flag set
+    // and the connection closed. `watch` looks at every round of the event loop until then.
+    void cancelOnceArrived(QTimer& watch, const LoopbackPeer& peer, qsizetype bytes)
+    {
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch, &peer, bytes] {
+            if (peer.received().size() < bytes)
+                return;
+            conv.s.aborted = true;
+            conv.ws().abort();
+            watch.stop();
+        });
+        watch.start(0);
+    }
 };
