@@ -370,6 +370,12 @@ private slots:
             QVERIFY2(!four.display.log.filter(carried).isEmpty(), qPrintable(QString::number(k)));
         }
         QCOMPARE(four.display.log.filter("    Subject: ").size(), kPosts);
+        // The figures of the window: each post settled once, when its last article was answered.
+        QVERIFY(!four.display.runProgress.isEmpty());
+        for (const RunProgress& report : four.display.runProgress)
+            QVERIFY(report.postsDone <= report.postsTotal && report.postsTotal == kPosts);
+        QCOMPARE(four.display.runProgress.last().postsDone, kPosts);
+        QCOMPARE(one.display.runProgress.size(), 0);
 
         // The NZB's parts are the articles the server holds.
         if (yenc) {

@@ -20,6 +20,7 @@ public:
     int animationStarts = 0;
     int animationStops = 0;
     bool progressBarShown = false;
+    QList<RunProgress> runProgress; // every report of a run over several connections, in order
     double progress = 0.0;
     int windowShown = 0;
     int maximised = 0;
@@ -67,6 +68,7 @@ public:
     }
     void showProgressBar() override { progressBarShown = true; }
     void setProgress(double fraction) override { progress = fraction; }
+    void showRunProgress(const RunProgress& report) override { runProgress.append(report); }
     void setCancelCaption(const QString& caption) override
     {
         cancelCaption = caption;
