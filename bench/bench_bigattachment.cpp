@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     ArticleWriter out(conv);
     out.beginArticle();
     sendAttachment(conv, out, 1);
+    out.flush();
     drainAndClose(conv, pump);
     peer.join();
     const double secs = t.nsecsElapsed() / 1e9;

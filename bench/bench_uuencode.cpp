@@ -60,6 +60,7 @@ double sendOnce(const QString& path, const Sender& send, qint64 expected, bool* 
     ArticleWriter out(conv);
     out.beginArticle();
     send(conv, out, path);
+    out.flush();
     drainAndClose(conv, pump);
     peer.join();
     const double secs = t.nsecsElapsed() / 1e9;

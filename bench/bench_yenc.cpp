@@ -56,6 +56,7 @@ double sendAll(const QString& path, qint64 size, quint32 fileCrc, qint64 expecte
     for (int n = 1; n <= yencPartCount(size) && sent; ++n) {
         out.beginArticle();
         sent = sendYencPart(conv, out, path, yencPart(size, n), fileCrc);
+        out.flush();
     }
     drainAndClose(conv, pump);
     peer.join();

@@ -13,6 +13,8 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace {
 // Room left and right of a line's text, in pixels.
 constexpr int kTextMargin = 3;
@@ -34,13 +36,16 @@ void setRange(QScrollBar* bar, int max)
 } // namespace
 
 // Paints one line: in the selection's colours when it is selected, the text on one line from
-// the left, a focus frame on the current line while the view has the focus. The text is laid out
-// once, by drawing it, and the width it took is noted for the horizontal scroll bar.
+// the left, a focus frame on the current line while the view has the focus. The text is drawn
+// from its baseline, not laid out in a box (which would look for places to break it, the larger
+// part of the cost of a line); its width is measured for the horizontal scroll bar only when the
+// line may be wider than `knownWidth`, the widest the view has room for or has seen.
 class LogLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     mutable int widestPainted = 0;
+    int knownWidth = 0;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -56,11 +61,19 @@ public:
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
-        QRect drawn;
-        painter->drawText(option.rect.adjusted(kTextMargin, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString(), &drawn);
-        widestPainted = std::max(widestPainted, drawn.width() + 2 * kTextMargin);
+        const QFontMetrics& metrics = option.fontMetrics;
+        QString text = index.data(Qt::DisplayRole).toString();
+        // One line, as a list box shows it, whatever the text holds.
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const int baseline =
+            option.rect.top() + (option.rect.height() - metrics.height()) / 2 + metrics.ascent();
+        painter->drawText(QPoint(option.rect.left() + kTextMargin, baseline), text);
+        const int mostWidth = int(std::min<qint64>(text.size() * qint64(metrics.maxWidth()),
+                                                   std::numeric_limits<int>::max() / 2));
+        if (mostWidth + 2 * kTextMargin > std::max(knownWidth, widestPainted))
+            widestPainted = std::max(widestPainted,
+                                     metrics.horizontalAdvance(text) + 2 * kTextMargin);
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
@@ -417,6 +430,7 @@ void LogView::paintEvent(QPaintEvent* event)
     const int first = std::max(0, rowAt(event->rect().top()));
     const int last = std::min(lines_->rowCount() - 1, rowAt(event->rect().bottom()));
     lineDelegate_->widestPainted = 0;
+    lineDelegate_->knownWidth = std::max(widest_, viewport()->width());
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = lines_->index(row, 0);
         QStyleOptionViewItem o = option;

@@ -39,11 +39,9 @@ constexpr int kRunFiguresGap = 60;
 
 int px(int twips) { return twipsToPixels(twips); }
 
-// The window paints what changed at most once in this many milliseconds (thirty times a second,
-// more than an eye can follow in a scrolling log). A run changes the log and the status some
-// thousand times a second; painting each change would cost the run more time than the server
-// takes to answer.
-constexpr int kRepaintIntervalMs = 33;
+// A run changes the log and the status some thousand times a second; painting each change would
+// cost the run more time than the server takes to answer.
+constexpr int kRepaintIntervalMs = frmWS::kFrameMs;
 } // namespace
 
 frmWS::frmWS(EventPump& pump, QWidget* parent) : QWidget(parent, Qt::Window), pump_(pump)

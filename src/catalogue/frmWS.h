@@ -22,6 +22,12 @@ class ServerWork;
 class frmWS : public QWidget, public NntpDisplay {
     Q_OBJECT
 public:
+    // The window paints what changed at most once a frame, ten times a second: the log and the
+    // figures still read as live, and a run that changes them a thousand times a second spends
+    // a third of what thirty frames a second cost it (a frame of the log is some twenty lines
+    // laid out and drawn afresh).
+    static constexpr int kFrameMs = 100;
+
     explicit frmWS(EventPump& pump, QWidget* parent = nullptr);
 
     // The wizard window, hidden while a run lasts and shown again when the work ends.

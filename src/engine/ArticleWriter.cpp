@@ -13,18 +13,41 @@ void ArticleWriter::write(QByteArrayView text)
     written_ += text.size();
     // Text without a line that begins with "." goes to the socket as it stands.
     QByteArray buffer;
-    const QByteArrayView wire = stuffer_.stuff(text, buffer);
-    if (!waitForRoom())
-        return;
-    conv_.send(wire);
+    put(stuffer_.stuff(text, buffer));
 }
 
 void ArticleWriter::sendRaw(QByteArrayView bytes)
 {
-    if (bytes.isEmpty() || !waitForRoom())
+    if (bytes.isEmpty())
         return;
-    conv_.send(bytes);
+    put(bytes);
     stuffer_.pass(bytes);
+}
+
+void ArticleWriter::flush()
+{
+    if (gathered_.isEmpty())
+        return;
+    sendNow(gathered_);
+    gathered_.resize(0);
+}
+
+void ArticleWriter::put(QByteArrayView wire)
+{
+    if (gathered_.size() + wire.size() > kGatherBytes) {
+        flush();
+        if (wire.size() >= kGatherBytes) {
+            sendNow(wire);
+            return;
+        }
+    }
+    gathered_.append(wire);
+}
+
+void ArticleWriter::sendNow(QByteArrayView wire)
+{
+    if (waitForRoom())
+        conv_.send(wire);
 }
 
 bool ArticleWriter::waitForRoom()

@@ -1,11 +1,14 @@
 #pragma once
 // Sends the text of an article with dot-stuffing: a line that begins with "." gets a second "."
-// in front of it, however the text is cut into pieces. While the socket holds more unsent bytes
-// than a small limit, it waits in the event pump, so a large attachment is never buffered whole.
-// A server that stops reading does not hold it for good: when the socket has taken no byte for
-// the stall limit, the writer counts as stalled and sends nothing more.
+// in front of it, however the text is cut into pieces. Small pieces are gathered and handed to
+// the socket together at flush(), which comes before every wait for the server: an article of
+// headers, body and end line leaves in one write, not in a segment each. While the socket holds
+// more unsent bytes than a small limit, it waits in the event pump, so a large attachment is
+// never buffered whole. A server that stops reading does not hold it for good: when the socket
+// has taken no byte for the stall limit, the writer counts as stalled and sends nothing more.
 #include "engine/DotStuffer.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -14,6 +17,8 @@ class NntpConversation;
 class ArticleWriter {
 public:
     static constexpr qint64 kMaxUnsent = 256 * 1024;
+    // Pieces are gathered up to this many bytes; a larger piece goes to the socket as it stands.
+    static constexpr qsizetype kGatherBytes = 64 * 1024;
 
     explicit ArticleWriter(NntpConversation& conversation, int stallSeconds = 30)
         : conv_(conversation), stallMs_(qint64(stallSeconds) * 1000)
@@ -32,6 +37,9 @@ public:
     void write(QByteArrayView text);
     // Commands and the terminating line, sent as they stand.
     void sendRaw(QByteArrayView bytes);
+    // Hands what is gathered to the socket; before every wait for the server's answer. What is
+    // never flushed (an article cut off by Cancel) is dropped with the writer.
+    void flush();
     // The socket took no byte for the stall limit while the writer waited for room: what was
     // written since went nowhere, and the connection is of no further use.
     bool stalled() const { return stalled_; }
@@ -41,10 +49,14 @@ private:
     // Waits while the socket holds too much unsent text. False when the writer is stalled (now
     // or before).
     bool waitForRoom();
+    // Gathers `wire`, or sends it at once when it is too large to gather.
+    void put(QByteArrayView wire);
+    void sendNow(QByteArrayView wire);
 
     NntpConversation& conv_;
     qint64 stallMs_;
     DotStuffer stuffer_;
     qint64 written_ = 0;
     bool stalled_ = false;
+    QByteArray gathered_;
 };

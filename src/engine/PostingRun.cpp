@@ -63,6 +63,7 @@ bool requestPost(NntpConversation& conv, ArticleWriter& out, Reply& reply)
     s.post.articleAnswered = false;
     s.replyReceived = false;
     out.sendRaw("POST \r\n");
+    out.flush();
     reply = awaitReply(conv, s.replyReceived);
     if (reply != Reply::Arrived)
         return false;
@@ -82,6 +83,7 @@ Reply endArticle(NntpConversation& conv, ArticleWriter& out, const QList<QByteAr
 {
     for (const QByteArray& piece : endLines)
         out.sendRaw(piece);
+    out.flush();
     if (out.stalled() && !conv.s.aborted) {
         conv.s.countPostFailure();
         conv.display().addLogLine(

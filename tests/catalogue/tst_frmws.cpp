@@ -962,9 +962,9 @@ private slots:
             f.ws.showRunProgress(runAt(i, 5000 + i * 10));
             f.pump.pump();
         }
-        // A frame is 33 ms: the first report, one a frame while the reports last, the last one.
+        // The first report, one a frame while the reports last, the last one.
         const qint64 loopMs = frame.elapsed();
-        const int frames = 2 + int(loopMs / 33);
+        const int frames = 2 + int(loopMs / frmWS::kFrameMs);
         const RunProgress last = runAt(10 + calls, 5000 + (10 + calls) * 10);
         QTRY_COMPARE(bar->value(), last.postsDone);
         QTRY_COMPARE(paintedFigures.last(), runProgressText(last));

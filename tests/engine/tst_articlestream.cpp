@@ -140,6 +140,7 @@ QByteArray pushed(const Article& article, const QString& dir, qint64* written)
             break;
         }
     }
+    out.flush();
     *written = out.written();
     // The end of the bytes: the socket closes once everything has gone out.
     conv.ws().disconnectFromHost();

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 class TestArticleWriter : public QObject {
     Q_OBJECT
 private slots:
@@ -57,6 +59,7 @@ private slots:
             out.write(p);
         // The end line goes out as it stands.
         out.sendRaw(".\r\n");
+        out.flush();
         QTRY_COMPARE_WITH_TIMEOUT(peer.received(), wire + ".\r\n", 5000);
     }
 
@@ -73,6 +76,7 @@ private slots:
         out.sendRaw("POST \r\n");
         out.beginArticle();
         out.write(".first");
+        out.flush();
         QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("text\r\n.\r\nPOST \r\n..first"),
                                   5000);
     }
@@ -94,6 +98,7 @@ private slots:
         out.write(".c\r\n");
         out.sendRaw("");
         out.write(".d");
+        out.flush();
         QTRY_COMPARE_WITH_TIMEOUT(peer.received(), QByteArray("a\r\n..b..c\r\n..d"), 5000);
     }
 
@@ -119,8 +124,51 @@ private slots:
         QByteArray buffer(text.constData(), text.size()); // its own bytes, not shared
         out.write(QByteArray::fromRawData(buffer.constData(), buffer.size()));
         buffer.fill('b');
+        out.flush();
         QByteArray wire = text;
         wire.replace("\n.", "\n..");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), wire.size(), 5000);
+        QVERIFY(peer.received() == wire);
+    }
+
+    void articleLeavesInOneWrite_data()
+    {
+        QTest::addColumn<int>("bodyBytes");
+        QTest::newRow("small article") << 100;
+        QTest::newRow("50 KiB article") << 50 * 1024;
+    }
+    void articleLeavesInOneWrite()
+    {
+        // Headers, body and end line are handed to the socket together, so that they leave in
+        // one write (the socket's own buffer sends pieces larger than its chunks apart).
+        QFETCH(int, bodyBytes);
+        ConversationFixture fixture;
+        NntpConversation& conv = fixture.conv;
+        struct CountingSocket : QTcpSocket {
+            int writes = 0;
+            qint64 writeData(const char* data, qint64 size) override
+            {
+                ++writes;
+                return QTcpSocket::writeData(data, size);
+            }
+        };
+        auto owned = std::make_unique<CountingSocket>();
+        CountingSocket& socket = *owned;
+        conv.setSocket(std::move(owned));
+        LoopbackPeer peer;
+        QVERIFY(peer.connect(conv.ws()));
+        const QByteArray headers = "From: a@example.com\r\nNewsgroups: rw.test\r\n\r\n";
+        QByteArray body;
+        while (body.size() < bodyBytes)
+            body += QByteArray(70, 'x') + "\r\n";
+        ArticleWriter out(conv);
+        out.beginArticle();
+        out.write(headers);
+        out.write(body);
+        out.sendRaw("\r\n.\r\n");
+        out.flush();
+        QCOMPARE(socket.writes, 1);
+        const QByteArray wire = headers + body + "\r\n.\r\n";
         QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), wire.size(), 5000);
         QVERIFY(peer.received() == wire);
     }
@@ -143,6 +191,7 @@ private slots:
             out.write(piece);
             maxUnsent = qMax(maxUnsent, conv.ws().bytesToWrite());
         }
+        out.flush();
         QVERIFY(maxUnsent <= ArticleWriter::kMaxUnsent + piece.size() * 2);
         const qsizetype expected = 20 * 1000 * (line.size() + 1);
         QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), expected, 10000);

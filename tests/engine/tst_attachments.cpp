@@ -189,6 +189,7 @@ void TstAttachments::textLineEnds()
     ArticleWriter out(c.conv);
     out.beginArticle();
     sendAttachment(c.conv, out, 1);
+    out.flush();
     c.conv.ws().disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 10000);
     QCOMPARE(peer.received(), wire);

@@ -100,6 +100,7 @@ void TstUuencode::encodes()
     ArticleWriter out(conv);
     out.beginArticle();
     sendAttachment(conv, out, 1);
+    out.flush();
     conv.ws().disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 10000);
     QCOMPARE(peer.received(), wire);

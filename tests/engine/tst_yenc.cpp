@@ -476,6 +476,7 @@ void TstYenc::sendsPartThroughWriter()
     ArticleWriter out(c.conv);
     out.beginArticle();
     QVERIFY(sendYencPart(c.conv, out, path, part, crcOf(bytes)));
+    out.flush();
     c.conv.ws().disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(peer.closed(), 10000);
     QCOMPARE(peer.received(), yencPartBytes(bytes, part, "sent.bin"));
