@@ -108,13 +108,15 @@ LogView::LogView(QWidget* parent)
     }();
     Q_UNUSED(accessible);
     // Every pass of the event loop (every pump, every round of a wait) begins with one of
-    // these signals; the new lines are taken in then. (Posting an event for it would wake the
-    // event loop through the system once more for every line.)
+    // these signals; the new lines are taken in then, once a frame. (Posting an event for it
+    // would wake the event loop through the system once more for every line.)
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &LogView::followNewLines);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &LogView::followInTime);
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &LogView::followNewLines);
+                &LogView::followInTime);
     }
+    followLater_.setSingleShot(true);
+    connect(&followLater_, &QTimer::timeout, this, &LogView::followNewLines);
 }
 
 LogView::~LogView()
@@ -127,10 +129,24 @@ void LogView::addLine(const QString& line)
     newLines_.append(new QStandardItem(line)); // never edited: edit() refuses
 }
 
+void LogView::followInTime()
+{
+    if (newLines_.isEmpty())
+        return;
+    const qint64 since = sinceFollow_.isValid() ? sinceFollow_.elapsed() : kFollowMs;
+    if (since >= kFollowMs)
+        followNewLines();
+    else if (!followLater_.isActive())
+        followLater_.start(int(kFollowMs - since));
+}
+
 void LogView::followNewLines()
 {
     if (newLines_.isEmpty())
         return;
+    sinceFollow_.start();
+    if (followLater_.isActive())
+        followLater_.stop();
     const int first = lines_->rowCount();
     lines_->invisibleRootItem()->appendRows(newLines_);
     newLines_.clear();

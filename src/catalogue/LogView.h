@@ -8,14 +8,18 @@
 // to answer.)
 //
 // A line added is in the log at once (count, item); the view takes in the lines added since the
-// last time, selects the newest and scrolls it into view once, at the next pass of the event
-// loop, so a burst of lines between two pumps costs one selection, not one each.
+// last time, selects the newest and scrolls it into view once: at every pump of the run
+// (takeNewLines), and otherwise at a pass of the event loop at most once in kFollowMs. A burst
+// of lines costs one selection, not one each, and a run's waits for the server (two an article)
+// take none.
 //
 // The lines are held in a QStandardItemModel, so they read like a list widget's items. To
 // assistive technology the log is a list of its lines (LogViewAccessible).
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStandardItem>
+#include <QTimer>
 
 class LogLineDelegate;
 class QStandardItemModel;
@@ -26,8 +30,14 @@ public:
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
 
-    // Appends one line at the end; the view follows at the next pass of the event loop.
+    // Between takeNewLines, the view takes new lines in at most once in this many milliseconds
+    // (once a frame of the progress window).
+    static constexpr int kFollowMs = 100;
+
+    // Appends one line at the end; the view follows at the next pump, or within kFollowMs.
     void addLine(const QString& line);
+    // Takes the lines added since the last time into the view now.
+    void takeNewLines() { followNewLines(); }
     void clear();
     int count() const;
     // The line in `row` (counting from 0), or null.
@@ -61,6 +71,9 @@ private:
     // Takes the lines added since the last time into the view, selects the newest, scrolls it
     // into view.
     void followNewLines();
+    // At a pass of the event loop: takes the new lines in when kFollowMs have passed since the
+    // last time, else makes sure they are taken in when they have.
+    void followInTime();
     // Tells a screen reader of the lines added in these rows.
     void tellAssistiveTechnology(int first, int last);
     // The rows that fit wholly in the viewport (at least 1).
@@ -82,4 +95,6 @@ private:
     int rowHeight_ = 1;
     int widest_ = 0; // the widest line painted so far, in pixels
     bool following_ = false; // new lines are being taken in
+    QElapsedTimer sinceFollow_;
+    QTimer followLater_;
 };

@@ -55,6 +55,8 @@ frmWS::frmWS(EventPump& pump, QWidget* parent) : QWidget(parent, Qt::Window), pu
                                     Qt::LowEventPriority);
     });
     sinceRepaint_.start();
+    // Every pump of a run shows the log's newest line.
+    pump_.addBeforePump(this, [this] { List1->takeNewLines(); });
 }
 
 void frmWS::buildControls()

@@ -1,6 +1,8 @@
 // The group download and import as the user sees them in the real progress window: a whole
 // download with the real steady clock, Cancel while the list is requested, while it arrives and
 // during the import, and the progress bar that grows during the import.
+#include "catalogue/LogView.h"
+
 #include "CatalogueFixture.h"
 #include "DownloadScript.h"
 
@@ -67,9 +69,9 @@ private slots:
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two", "comp.three"}));
         const QStringList log = f.logLines();
         QCOMPARE(log, wholeDownloadLog());
-        // The log selects its newest line at the next pass of the event loop.
-        QCoreApplication::processEvents();
-        QCOMPARE(f.ws.List1->currentRow(), log.size() - 1);
+        // The log selects its newest line at the next pump, or within a frame.
+        QTRY_COMPARE_WITH_TIMEOUT(f.ws.List1->currentRow(), log.size() - 1,
+                                  10 * LogView::kFollowMs);
         for (const QByteArray& c : fake.commands)
             QVERIFY(!c.toUpper().startsWith("AUTHINFO"));
         QVERIFY(fake.commands.contains("MODE READER"));
