@@ -21,8 +21,11 @@ jobs=$(nproc)
 (cd build && ctest --output-on-failure -j "$jobs" "$@")
 
 if [ "${SANITIZE:-1}" != 0 ]; then
+    # Line tables only (-g1): a report still names every function and line, and the tree takes
+    # a third of the disk that full debugging information would.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         >/dev/null
     cmake --build build-asan
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

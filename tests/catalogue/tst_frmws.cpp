@@ -8,6 +8,7 @@
 #include "TestPostingSettings.h"
 
 #include "catalogue/AnimationPicture.h"
+#include "catalogue/LogView.h"
 #include "catalogue/RunProgressText.h"
 #include "engine/PostingSettings.h"
 #include "store/GroupStatements.h"
@@ -560,6 +561,41 @@ private slots:
                          qPrintable(QStringLiteral("row %1 painted, off screen").arg(row)));
             verifyLastLineShown(f.ws);
         }
+    }
+
+    // Between pumps (a run's waits for the server) the log takes new lines in at most once a
+    // frame, and the lines of the last burst are taken in within a frame all the same, though
+    // nothing else happens; the next pump takes them in at once.
+    void waitsTakeNewLinesInOnceAFrame()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        QAbstractItemView* view = f.ws.List1;
+        f.ws.addLogLine(QStringLiteral("first"));
+        f.pump.pump();
+        verifyLastLineShown(f.ws);
+        int selections = 0;
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
+                         [&] { ++selections; });
+        QElapsedTimer waited;
+        waited.start();
+        int lines = 1;
+        while (waited.elapsed() < 3 * LogView::kFollowMs) {
+            f.ws.addLogLine(QStringLiteral("line %1").arg(lines++));
+            QCoreApplication::processEvents(); // a pass of a wait, not a pump
+        }
+        const int frames = int(waited.elapsed() / LogView::kFollowMs) + 1;
+        QVERIFY2(selections <= frames, qPrintable(QStringLiteral("%1 selections for %2 lines in "
+                                                                 "%3 ms")
+                                                      .arg(selections)
+                                                      .arg(lines)
+                                                      .arg(waited.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentIndex().row(), lines - 1, 2 * LogView::kFollowMs);
+        verifyLastLineShown(f.ws);
+        f.ws.addLogLine(QStringLiteral("after the wait"));
+        f.pump.pump();
+        verifyLastLineShown(f.ws);
     }
 
     // New lines wake the event loop no further: the log's scroll area hears of a longer log

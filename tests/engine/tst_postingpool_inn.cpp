@@ -83,7 +83,7 @@ private slots:
     void initTestCase()
     {
         QStringList all;
-        for (const QString& row : {"uu", "yenc", "check"})
+        for (const char* row : {"uu", "yenc", "check"})
             all << groups(row, 'a') << groups(row, 'b');
         all << PostingFixture::groupNames(40, "rw.pool.cut.g")
             << PostingFixture::groupNames(4, "rw.pool.delay.g")
@@ -91,7 +91,7 @@ private slots:
             << PostingFixture::groupNames(4, "rw.pool.refused.g")
             << PostingFixture::groupNames(6, "rw.pool.lost.g");
         QStringList limited;
-        for (const QString& row : {"400", "502", "481", "mode502"})
+        for (const QString row : {"400", "502", "481", "mode502"})
             limited << PostingFixture::groupNames(30, "rw.pool.limit" + row + ".g");
         all << limited;
         QVERIFY2(inn_.start(InnServer::Mode::Open, all), qPrintable(inn_.error()));
