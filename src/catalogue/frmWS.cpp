@@ -39,9 +39,8 @@ constexpr int kRunFiguresGap = 60;
 
 int px(int twips) { return twipsToPixels(twips); }
 
-// A run changes the log and the status some thousand times a second; painting each change would
-// cost the run more time than the server takes to answer.
-constexpr int kRepaintIntervalMs = frmWS::kFrameMs;
+// The log takes new lines in between pumps once a frame of this window.
+static_assert(LogView::kFollowMs == frmWS::kFrameMs);
 } // namespace
 
 frmWS::frmWS(EventPump& pump, QWidget* parent) : QWidget(parent, Qt::Window), pump_(pump)
@@ -181,9 +180,9 @@ bool frmWS::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest) {
         const qint64 since = sinceRepaint_.elapsed();
-        if (since < kRepaintIntervalMs) {
+        if (since < kFrameMs) {
             if (!repaintLater_.isActive())
-                repaintLater_.start(int(kRepaintIntervalMs - since));
+                repaintLater_.start(int(kFrameMs - since));
             return true;
         }
         sinceRepaint_.restart();
@@ -386,10 +385,10 @@ void frmWS::showRunProgress(const RunProgress& progress)
     if (applyRunLater_.isActive())
         return;
     const qint64 since = sinceRunApplied_.elapsed();
-    if (since >= kRepaintIntervalMs)
+    if (since >= kFrameMs)
         applyRunProgress();
     else
-        applyRunLater_.start(int(kRepaintIntervalMs - since));
+        applyRunLater_.start(int(kFrameMs - since));
 }
 
 void frmWS::applyRunProgress()

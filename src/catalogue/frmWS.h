@@ -23,9 +23,9 @@ class frmWS : public QWidget, public NntpDisplay {
     Q_OBJECT
 public:
     // The window paints what changed at most once a frame, ten times a second: the log and the
-    // figures still read as live, and a run that changes them a thousand times a second spends
-    // a third of what thirty frames a second cost it (a frame of the log is some twenty lines
-    // laid out and drawn afresh).
+    // figures still read as live. A run changes them a thousand times a second; painting each
+    // change would cost it more time than the server takes to answer, and thirty frames a
+    // second three times what ten do (a frame of the log is some twenty lines drawn afresh).
     static constexpr int kFrameMs = 100;
 
     explicit frmWS(EventPump& pump, QWidget* parent = nullptr);

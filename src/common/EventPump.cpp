@@ -17,7 +17,7 @@ void EventPump::pump()
             beforePump_.removeAt(i);
             continue;
         }
-        const std::function<void()> work = beforePump_.at(i).work;
+        const std::function<void()> work = beforePump_.at(i).work; // the list may grow meanwhile
         work();
         ++i;
     }
