@@ -8,10 +8,10 @@
 // to answer.)
 //
 // A line added is in the log at once (count, item); the view takes in the lines added since the
-// last time, selects the newest and scrolls it into view once: at every pump of the run
-// (takeNewLines), and otherwise at a pass of the event loop at most once in kFollowMs. A burst
-// of lines costs one selection, not one each, and a run's waits for the server (two an article)
-// take none.
+// last time, selects the newest and scrolls it into view once: at a pass of the event loop at
+// most once in kFollowMs, and when the window paints a frame (takeNewLines). A burst of lines
+// costs one selection, not one each, and a run's articles (each a pump and two waits for the
+// server) take one a frame, not one each.
 //
 // The lines are held in a QStandardItemModel, so they read like a list widget's items. To
 // assistive technology the log is a list of its lines (LogViewAccessible).
@@ -30,11 +30,11 @@ public:
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
 
-    // Between takeNewLines, the view takes new lines in at most once in this many milliseconds
-    // (once a frame of the progress window).
+    // The view takes new lines in at most once in this many milliseconds (once a frame of the
+    // progress window).
     static constexpr int kFollowMs = 100;
 
-    // Appends one line at the end; the view follows at the next pump, or within kFollowMs.
+    // Appends one line at the end; the view follows within kFollowMs.
     void addLine(const QString& line);
     // Takes the lines added since the last time into the view now.
     void takeNewLines() { followNewLines(); }

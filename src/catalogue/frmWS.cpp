@@ -39,7 +39,7 @@ constexpr int kRunFiguresGap = 60;
 
 int px(int twips) { return twipsToPixels(twips); }
 
-// The log takes new lines in between pumps once a frame of this window.
+// The log takes new lines in once a frame of this window.
 static_assert(LogView::kFollowMs == frmWS::kFrameMs);
 } // namespace
 
@@ -54,8 +54,6 @@ frmWS::frmWS(EventPump& pump, QWidget* parent) : QWidget(parent, Qt::Window), pu
                                     Qt::LowEventPriority);
     });
     sinceRepaint_.start();
-    // Every pump of a run shows the log's newest line.
-    pump_.addBeforePump(this, [this] { List1->takeNewLines(); });
 }
 
 void frmWS::buildControls()
@@ -175,7 +173,8 @@ void frmWS::openWindow()
 }
 
 // A request to paint what changed that comes within a frame's time of the last painting waits
-// until that time is over; the changes meanwhile are painted together then.
+// until that time is over; the changes meanwhile are painted together then. A frame shows every
+// line logged so far.
 bool frmWS::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest) {
@@ -186,6 +185,7 @@ bool frmWS::event(QEvent* event)
             return true;
         }
         sinceRepaint_.restart();
+        List1->takeNewLines();
     }
     return QWidget::event(event);
 }
@@ -311,7 +311,7 @@ void frmWS::Command6_Click()
     closeWindow();
 }
 
-// The log selects its newest line and scrolls it into view at the next pump.
+// The log selects its newest line and scrolls it into view within a frame.
 void frmWS::addLogLine(const QString& line)
 {
     List1->addLine(line);

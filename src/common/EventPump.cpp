@@ -12,21 +12,7 @@ EventPump::EventPump(int wakeMs)
 
 void EventPump::pump()
 {
-    for (qsizetype i = 0; i < beforePump_.size();) {
-        if (!beforePump_.at(i).owner) {
-            beforePump_.removeAt(i);
-            continue;
-        }
-        const std::function<void()> work = beforePump_.at(i).work; // the list may grow meanwhile
-        work();
-        ++i;
-    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void EventPump::addBeforePump(QObject* owner, std::function<void()> work)
-{
-    beforePump_.append({owner, std::move(work)});
 }
 
 void EventPump::idle()

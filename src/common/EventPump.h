@@ -2,12 +2,7 @@
 // Lets pending events run from inside a long procedure (the posting run, the download, the
 // import). pump() runs what is pending and returns at once; idle() blocks in the event loop
 // until an event arrives or a short timer fires, so waiting loops use almost no CPU.
-#include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
-
-#include <functional>
 
 class EventPump {
 public:
@@ -20,17 +15,8 @@ public:
     // wakeMs milliseconds), run it, return.
     virtual void idle();
 
-    // Work every pump() does first, for as long as `owner` lives (the progress window's log
-    // takes its new lines in there).
-    void addBeforePump(QObject* owner, std::function<void()> work);
-
 private:
-    struct BeforePump {
-        QPointer<QObject> owner;
-        std::function<void()> work;
-    };
     QTimer wake_;
-    QList<BeforePump> beforePump_;
 };
 
 // Called once, before the application object is made: the program runs on Qt's own event

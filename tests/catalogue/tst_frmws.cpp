@@ -119,6 +119,15 @@ void verifyLastLineShown(frmWS& ws)
                             .arg(view->visualRect(index).height())));
 }
 
+// The log takes its new lines in within a frame: waits (two frames at most) for that, then
+// checks what the user sees.
+void waitForLastLineShown(frmWS& ws)
+{
+    const int last = ws.logLineCount() - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(ws.List1->currentIndex().row(), last, 2 * LogView::kFollowMs);
+    verifyLastLineShown(ws);
+}
+
 // Counts the paintings of the widgets it watches.
 class PaintCounter : public QObject {
 public:
@@ -410,7 +419,9 @@ private slots:
         FakeNntpServer fake;
         f.wizard.hide();
         f.work.doPosts(settingsFor(fake.port()));
-        QCoreApplication::processEvents();
+        // The log takes the summary in within a frame.
+        QTRY_COMPARE_WITH_TIMEOUT(f.ws.List1->currentRow(), f.ws.logLineCount() - 1,
+                                  2 * LogView::kFollowMs);
         QAccessibleInterface* log = QAccessible::queryAccessibleInterface(f.ws.List1);
         QVERIFY(log);
         QCOMPARE(log->role(), QAccessible::List);
@@ -519,7 +530,7 @@ private slots:
     }
 
     // A line costs the same whatever the log's length: adding one measures no line, paints only
-    // rows on screen, and the lines added between two pumps are selected once, at the pump.
+    // rows on screen, and the lines added between two pumps are selected once, within a frame.
     void logLineCostDoesNotGrowWithTheLog()
     {
         CatalogueFixture f;
@@ -546,7 +557,7 @@ private slots:
                 f.ws.addLogLine(QString::fromLatin1(line));
             QCOMPARE(selections, 0);
             f.pump.pump();
-            QCOMPARE(selections, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(selections, 1, 2 * LogView::kFollowMs);
             QTRY_VERIFY(delegate->painted.contains(lines + 2));
             QVERIFY2(delegate->measured.isEmpty(),
                      qPrintable(QStringLiteral("%1 rows measured in a log of %2 lines")
@@ -563,10 +574,10 @@ private slots:
         }
     }
 
-    // Between pumps (a run's waits for the server) the log takes new lines in at most once a
+    // A run's pumps and its waits for the server take the log's new lines in at most once a
     // frame, and the lines of the last burst are taken in within a frame all the same, though
-    // nothing else happens; the next pump takes them in at once.
-    void waitsTakeNewLinesInOnceAFrame()
+    // nothing else happens.
+    void newLinesTakenInOnceAFrame()
     {
         CatalogueFixture f;
         f.ws.show();
@@ -574,7 +585,7 @@ private slots:
         QAbstractItemView* view = f.ws.List1;
         f.ws.addLogLine(QStringLiteral("first"));
         f.pump.pump();
-        verifyLastLineShown(f.ws);
+        waitForLastLineShown(f.ws);
         int selections = 0;
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
                          [&] { ++selections; });
@@ -583,18 +594,73 @@ private slots:
         int lines = 1;
         while (waited.elapsed() < 3 * LogView::kFollowMs) {
             f.ws.addLogLine(QStringLiteral("line %1").arg(lines++));
-            QCoreApplication::processEvents(); // a pass of a wait, not a pump
+            if (lines % 2)
+                f.pump.pump();
+            else
+                QCoreApplication::processEvents(); // a pass of a wait
         }
+        // Once a frame of the log's own, and once for each frame the window paints.
         const int frames = int(waited.elapsed() / LogView::kFollowMs) + 1;
-        QVERIFY2(selections <= frames, qPrintable(QStringLiteral("%1 selections for %2 lines in "
-                                                                 "%3 ms")
-                                                      .arg(selections)
-                                                      .arg(lines)
-                                                      .arg(waited.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(view->currentIndex().row(), lines - 1, 2 * LogView::kFollowMs);
-        verifyLastLineShown(f.ws);
-        f.ws.addLogLine(QStringLiteral("after the wait"));
-        f.pump.pump();
+        QVERIFY2(selections <= 2 * frames,
+                 qPrintable(QStringLiteral("%1 selections for %2 lines in %3 ms")
+                                .arg(selections)
+                                .arg(lines)
+                                .arg(waited.elapsed())));
+        waitForLastLineShown(f.ws);
+        QCOMPARE(view->currentIndex().row(), lines - 1);
+    }
+
+    // The last lines logged are taken in within a frame though nothing else wakes the event
+    // loop (the end of a run, the window hidden).
+    void lastLinesTakenInThoughNothingElseHappens()
+    {
+        CatalogueFixture f;
+        QAbstractItemView* view = f.ws.List1;
+        f.ws.addLogLine(QStringLiteral("first"));
+        QTRY_COMPARE(view->currentIndex().row(), 0);
+        f.ws.addLogLine(QStringLiteral("second")); // less than a frame after the first
+        QElapsedTimer since;
+        since.start();
+        qint64 selectedAt = -1;
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
+                         [&] { selectedAt = since.elapsed(); });
+        QEventLoop loop;
+        QTimer::singleShot(4 * LogView::kFollowMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY2(selectedAt >= 0 && selectedAt < 3 * LogView::kFollowMs,
+                 qPrintable(QStringLiteral("selected after %1 ms").arg(selectedAt)));
+    }
+
+    // A frame the window paints shows every line logged so far, also when the log took lines
+    // in less than a frame before (and would take the newest in only after the frame).
+    void frameShowsEveryLineLogged()
+    {
+        CatalogueFixture f;
+        f.ws.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.ws));
+        QAbstractItemView* view = f.ws.List1;
+        auto* delegate = new CountingDelegate(view);
+        view->setItemDelegate(delegate);
+        f.ws.addLogLine(QStringLiteral("first"));
+        waitForLastLineShown(f.ws);
+        QTest::qWait(2 * frmWS::kFrameMs);
+        // A frame for the status alone, then, half a frame later, a line the log takes in at
+        // once (it took none for a frame) and one it takes in only a frame after that.
+        PaintedTexts status(f.ws.Label1);
+        f.ws.setStatus(QStringLiteral("a status"));
+        QTRY_COMPARE(status.last(), QStringLiteral("a status"));
+        QTest::qWait(frmWS::kFrameMs / 2);
+        delegate->painted.clear();
+        delegate->paintedSelected.clear();
+        f.ws.addLogLine(QStringLiteral("second"));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->currentIndex().row(), 1);
+        f.ws.addLogLine(QStringLiteral("third"));
+        QCoreApplication::processEvents();
+        // The next frame, due a frame after the status, shows the third line selected.
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->paintedSelected.isEmpty(), 2 * frmWS::kFrameMs);
+        QCOMPARE(delegate->paintedSelected.first(), 2);
         verifyLastLineShown(f.ws);
     }
 
@@ -610,6 +676,7 @@ private slots:
             f.ws.addLogLine(QStringLiteral("line %1").arg(i));
         f.pump.pump();
         f.pump.pump();
+        waitForLastLineShown(f.ws);
         QVERIFY(f.ws.List1->verticalScrollBar()->isVisible());
         struct QueuedCalls : QObject {
             int count = 0;
@@ -624,11 +691,11 @@ private slots:
             f.ws.addLogLine(QStringLiteral("more %1").arg(i));
             f.pump.pump();
         }
+        waitForLastLineShown(f.ws);
         QCOMPARE(queued.count, 0);
         QScrollBar* bar = f.ws.List1->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(bar->maximum() >= 150 - 30);
-        verifyLastLineShown(f.ws);
         f.ws.List1->removeEventFilter(&queued);
     }
 
@@ -644,6 +711,7 @@ private slots:
             f.ws.addLogLine(QStringLiteral("line %1").arg(i));
         f.pump.pump();
         f.pump.pump();
+        waitForLastLineShown(f.ws);
         QAbstractItemView* view = f.ws.List1;
         QScrollBar* bar = view->verticalScrollBar();
         QVERIFY(bar->isVisible());
@@ -662,7 +730,7 @@ private slots:
         for (int i = 0; i < 50; ++i) {
             f.ws.addLogLine(QStringLiteral("more %1").arg(i));
             f.pump.pump();
-            verifyLastLineShown(f.ws);
+            waitForLastLineShown(f.ws);
         }
         QCOMPARE(timers.seen, QStringList());
         QCOMPARE(bar->value(), bar->maximum());
@@ -680,7 +748,8 @@ private slots:
             o->removeEventFilter(&timers);
     }
 
-    // After every pump the last line is selected and in view; the texts are the lines added.
+    // Within a frame of every pump the last line is selected and in view; the texts are the
+    // lines added.
     void lastLineSelectedAndInViewAfterEveryPump()
     {
         CatalogueFixture f;
@@ -695,7 +764,7 @@ private slots:
             QCOMPARE(f.ws.logLineCount(), added.size());
             QCOMPARE(f.logLines(), added);
             f.pump.pump();
-            verifyLastLineShown(f.ws);
+            waitForLastLineShown(f.ws);
             if (burst == 20) {
                 f.ws.clearLog();
                 added.clear();
@@ -764,7 +833,7 @@ private slots:
                  (QStringList{"   Total Posting Attempts  :     3",
                               "   Total Posting Successes : 3",
                               "   Total Posting Failures  :     0"}));
-        verifyLastLineShown(f.ws);
+        waitForLastLineShown(f.ws);
         QCOMPARE(lines.last(), QString());
     }
 

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(f.storedGroups(7), (QStringList{"alt.one", "alt.two", "comp.three"}));
         const QStringList log = f.logLines();
         QCOMPARE(log, wholeDownloadLog());
-        // The log selects its newest line at the next pump, or within a frame.
+        // The log selects its newest line within a frame.
         QTRY_COMPARE_WITH_TIMEOUT(f.ws.List1->currentRow(), log.size() - 1,
                                   10 * LogView::kFollowMs);
         for (const QByteArray& c : fake.commands)
