@@ -546,6 +546,7 @@ bool ConnectionPool::makeNextPost()
                                               + post.mimeLines + "\r\n",
                                     id));
         text.addText(post.body);
+        text.addText("\r\n");
         text.addRaw("\r\n.\r\n");
     };
     queue_.push_back(std::move(own));

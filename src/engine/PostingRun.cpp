@@ -209,6 +209,7 @@ Reply postArticle(NntpConversation& conv, ArticleWriter& out, const MimeMarking&
             writeHeaders(out, post,
                          mime.subjectLine(post.subject, partTag) + post.mimeLines + "\r\n", id);
             out.write(post.body);
+            out.write("\r\n");
         }
         if (!again) {
             conv.display().addLogLine(QStringLiteral("    Subject: ") + post.subject);
@@ -726,7 +727,7 @@ Post takeNextPost(NntpSession& s, const PostingSettings& settings, GroupCursor& 
         + "\r\n";
     post.subject = oneLine(getSubject(s));
     const MimeMarking::Body body = mime.body(getBody(s));
-    post.body = body.text + "\r\n";
+    post.body = body.text;
     post.mimeLines = body.headerLines;
     post.messageIdDomain = idDomain;
     return post;

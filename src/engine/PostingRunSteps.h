@@ -40,7 +40,7 @@ struct Post {
     QByteArray fromLine;   // with its CR LF
     QByteArray newsgroups; // with its CR LF
     QString subject;
-    QByteArray body;      // with its CR LF
+    QByteArray body;      // as it is; the CR LF after it goes out with it
     QByteArray mimeLines; // the MIME lines of the body, with their CR LF; usually none
     QByteArray messageIdDomain; // empty: the articles get no Message-ID of the program's own
 };
