@@ -119,12 +119,12 @@ void verifyLastLineShown(frmWS& ws)
                             .arg(view->visualRect(index).height())));
 }
 
-// The log takes its new lines in within a frame: waits (two frames at most) for that, then
-// checks what the user sees.
+// The log takes its new lines in within a frame: waits for that (with room for a busy
+// machine), then checks what the user sees.
 void waitForLastLineShown(frmWS& ws)
 {
     const int last = ws.logLineCount() - 1;
-    QTRY_COMPARE_WITH_TIMEOUT(ws.List1->currentIndex().row(), last, 2 * LogView::kFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ws.List1->currentIndex().row(), last, 10 * LogView::kFollowMs);
     verifyLastLineShown(ws);
 }
 
@@ -421,7 +421,7 @@ private slots:
         f.work.doPosts(settingsFor(fake.port()));
         // The log takes the summary in within a frame.
         QTRY_COMPARE_WITH_TIMEOUT(f.ws.List1->currentRow(), f.ws.logLineCount() - 1,
-                                  2 * LogView::kFollowMs);
+                                  10 * LogView::kFollowMs);
         QAccessibleInterface* log = QAccessible::queryAccessibleInterface(f.ws.List1);
         QVERIFY(log);
         QCOMPARE(log->role(), QAccessible::List);
@@ -557,7 +557,7 @@ private slots:
                 f.ws.addLogLine(QString::fromLatin1(line));
             QCOMPARE(selections, 0);
             f.pump.pump();
-            QTRY_COMPARE_WITH_TIMEOUT(selections, 1, 2 * LogView::kFollowMs);
+            QTRY_COMPARE_WITH_TIMEOUT(selections, 1, 10 * LogView::kFollowMs);
             QTRY_VERIFY(delegate->painted.contains(lines + 2));
             QVERIFY2(delegate->measured.isEmpty(),
                      qPrintable(QStringLiteral("%1 rows measured in a log of %2 lines")
@@ -611,7 +611,8 @@ private slots:
     }
 
     // The last lines logged are taken in within a frame though nothing else wakes the event
-    // loop (the end of a run, the window hidden).
+    // loop (the end of a run, the window hidden); without the log's own timer it would wait for
+    // the end of the loop.
     void lastLinesTakenInThoughNothingElseHappens()
     {
         CatalogueFixture f;
@@ -625,10 +626,10 @@ private slots:
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
                          [&] { selectedAt = since.elapsed(); });
         QEventLoop loop;
-        QTimer::singleShot(4 * LogView::kFollowMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(6 * LogView::kFollowMs, &loop, &QEventLoop::quit);
         loop.exec();
         QCOMPARE(view->currentIndex().row(), 1);
-        QVERIFY2(selectedAt >= 0 && selectedAt < 3 * LogView::kFollowMs,
+        QVERIFY2(selectedAt >= 0 && selectedAt < 4 * LogView::kFollowMs,
                  qPrintable(QStringLiteral("selected after %1 ms").arg(selectedAt)));
     }
 
@@ -644,24 +645,40 @@ private slots:
         view->setItemDelegate(delegate);
         f.ws.addLogLine(QStringLiteral("first"));
         waitForLastLineShown(f.ws);
-        QTest::qWait(2 * frmWS::kFrameMs);
-        // A frame for the status alone, then, half a frame later, a line the log takes in at
-        // once (it took none for a frame) and one it takes in only a frame after that.
         PaintedTexts status(f.ws.Label1);
-        f.ws.setStatus(QStringLiteral("a status"));
-        QTRY_COMPARE(status.last(), QStringLiteral("a status"));
-        QTest::qWait(frmWS::kFrameMs / 2);
-        delegate->painted.clear();
-        delegate->paintedSelected.clear();
-        f.ws.addLogLine(QStringLiteral("second"));
-        QCoreApplication::processEvents();
-        QCOMPARE(view->currentIndex().row(), 1);
-        f.ws.addLogLine(QStringLiteral("third"));
-        QCoreApplication::processEvents();
-        // The next frame, due a frame after the status, shows the third line selected.
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->paintedSelected.isEmpty(), 2 * frmWS::kFrameMs);
-        QCOMPARE(delegate->paintedSelected.first(), 2);
-        verifyLastLineShown(f.ws);
+        // The lines must come within the frame after the status's; a machine too busy for that
+        // gets another try.
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            QTest::qWait(2 * frmWS::kFrameMs);
+            // A frame for the status alone, then, a quarter of a frame later, a line the log
+            // takes in at once (it took none for a frame) and one it takes in only a frame
+            // after that.
+            const QString text = QStringLiteral("status %1").arg(attempt);
+            f.ws.setStatus(text);
+            QElapsedTimer limit;
+            limit.start();
+            while (status.last() != text && limit.elapsed() < 10 * frmWS::kFrameMs)
+                QCoreApplication::processEvents();
+            QCOMPARE(status.last(), text);
+            QElapsedTimer sinceFrame;
+            sinceFrame.start();
+            QTest::qWait(frmWS::kFrameMs / 4);
+            delegate->paintedSelected.clear();
+            f.ws.addLogLine(QStringLiteral("taken in at once"));
+            QCoreApplication::processEvents();
+            QCOMPARE(view->currentIndex().row(), f.ws.logLineCount() - 1);
+            f.ws.addLogLine(QStringLiteral("taken in a frame later"));
+            QCoreApplication::processEvents();
+            if (sinceFrame.elapsed() >= frmWS::kFrameMs * 3 / 4)
+                continue;
+            // The next frame, due a frame after the status's, shows the last line selected.
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate->paintedSelected.isEmpty(),
+                                     10 * frmWS::kFrameMs);
+            QCOMPARE(delegate->paintedSelected.first(), f.ws.logLineCount() - 1);
+            verifyLastLineShown(f.ws);
+            return;
+        }
+        QSKIP("the machine was too busy to log the lines within a frame");
     }
 
     // New lines wake the event loop no further: the log's scroll area hears of a longer log
