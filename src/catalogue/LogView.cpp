@@ -116,7 +116,7 @@ LogView::LogView(QWidget* parent)
                 &LogView::followInTime);
     }
     followLater_.setSingleShot(true);
-    connect(&followLater_, &QTimer::timeout, this, &LogView::followNewLines);
+    connect(&followLater_, &QTimer::timeout, this, &LogView::takeNewLines);
 }
 
 LogView::~LogView()
@@ -135,12 +135,12 @@ void LogView::followInTime()
         return;
     const qint64 since = sinceFollow_.isValid() ? sinceFollow_.elapsed() : kFollowMs;
     if (since >= kFollowMs)
-        followNewLines();
+        takeNewLines();
     else if (!followLater_.isActive())
         followLater_.start(int(kFollowMs - since));
 }
 
-void LogView::followNewLines()
+void LogView::takeNewLines()
 {
     if (newLines_.isEmpty())
         return;

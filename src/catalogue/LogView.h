@@ -36,8 +36,9 @@ public:
 
     // Appends one line at the end; the view follows within kFollowMs.
     void addLine(const QString& line);
-    // Takes the lines added since the last time into the view now.
-    void takeNewLines() { followNewLines(); }
+    // Takes the lines added since the last time into the view now, selects the newest, scrolls
+    // it into view.
+    void takeNewLines();
     void clear();
     int count() const;
     // The line in `row` (counting from 0), or null.
@@ -68,9 +69,6 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    // Takes the lines added since the last time into the view, selects the newest, scrolls it
-    // into view.
-    void followNewLines();
     // At a pass of the event loop: takes the new lines in when kFollowMs have passed since the
     // last time, else makes sure they are taken in when they have.
     void followInTime();

@@ -575,8 +575,8 @@ private slots:
     }
 
     // A run's pumps and its waits for the server take the log's new lines in at most once a
-    // frame, and the lines of the last burst are taken in within a frame all the same, though
-    // nothing else happens.
+    // frame (of the log's own, and at each frame the window paints); the last line is taken in
+    // all the same.
     void newLinesTakenInOnceAFrame()
     {
         CatalogueFixture f;
